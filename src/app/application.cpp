@@ -1,0 +1,40 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <memory>
+
+#include "dialogs/tform2.h"
+#include "dialogs/tform4.h"
+#include "main_window/tform1.h"
+
+namespace tessarin {
+
+int runApplication(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("Tessarin"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessarin/icon.png")));
+    QFile style(QStringLiteral(":/tessarin/dark.qss"));
+    if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
+
+    // The main window reads the settings at its creation; the other two read what it loaded.
+    auto form1 = std::make_unique<TForm1>();
+    Form1 = form1.get();
+    auto form2 = std::make_unique<TForm2>();
+    Form2 = form2.get();
+    auto form4 = std::make_unique<TForm4>();
+    Form4 = form4.get();
+
+    Form1->show();
+    const int rc = app.exec();
+
+    Form4 = nullptr;
+    form4.reset();
+    Form2 = nullptr;
+    form2.reset();
+    Form1 = nullptr;
+    form1.reset();
+    return rc;
+}
+
+}  // namespace tessarin

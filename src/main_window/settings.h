@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tessarin {
+
+// 32-bit colour: alpha in the top byte, then red, green, blue (0xFF0000FF is opaque blue).
+using TAlphaColor = std::uint32_t;
+
+// The settings values, one set for the process. Index 0 enter capture mode, 1 minimise, 2 close.
+extern TAlphaColor wakuIro;                  // colour of the selection frame
+extern TAlphaColor kiiIro;                   // text colour of the shortcut window's letters
+extern std::array<std::string, 3> keyMoji;   // shortcut letters, UTF-8 text
+extern std::array<std::uint16_t, 3> keyCode;  // virtual-key code of each letter
+
+inline constexpr TAlphaColor kDefaultWakuIro = 0xFF0000FF;
+inline constexpr TAlphaColor kDefaultKiiIro = 0xFFFFD700;
+inline constexpr std::array<std::string_view, 3> kDefaultKeyMoji = {"G", "S", "X"};
+inline constexpr std::string_view kSettingsFileName = "Tessarin.ini";
+
+// The key code of a shortcut letter: the first UTF-16 code unit of the text; a lower-case
+// a-z gives its upper-case letter's code. An empty text gives 0 (no key).
+std::uint16_t keyCodeOf(std::string_view letter);
+
+// Reads the settings file into the four values. Anything missing or malformed gives that
+// value's default; nothing is reported and nothing is thrown for what the file holds.
+void readSettingsFile(const std::filesystem::path& file);
+
+// Writes wakuIro, kiiIro and keyMoji into the settings file, keeping every other line of it.
+// The file is replaced atomically; on failure the old file stays whole and
+// SettingsWriteError is thrown.
+void writeSettingsFile(const std::filesystem::path& file);
+
+// Message: "<full path> に書き込めません"
+class SettingsWriteError : public std::runtime_error {
+public:
+    explicit SettingsWriteError(const std::filesystem::path& file);
+};
+
+// Where the settings file lives: beside the executable when that folder can be written,
+// otherwise in the user's configuration folder for the program.
+std::filesystem::path settingsFilePath(const std::filesystem::path& executableDir,
+                                       const std::filesystem::path& userConfigDir);
+
+}  // namespace tessarin

@@ -1,0 +1,271 @@
+#include "main_window/tform1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "dialogs/tform2.h"
+#include "platform/key_state.h"
+#include "platform/system_beep.h"
+#include "widgets/error_report.h"
+#include "widgets/fit_image_view.h"
+#include "widgets/selection_frame.h"
+
+namespace tessarin {
+
+TForm1* Form1 = nullptr;
+bool gamenModo = false;
+int monitorNum = 0;
+float offsetX = 0;
+float offsetY = 0;
+float selStartX = 0;
+float selStartY = 0;
+
+namespace {
+constexpr QRgb kToolBarGrey = 0xFF404040;
+
+QPushButton* makeToolButton(QWidget* parent, const QString& text, int x, const QString& hint) {
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(x, 0, 20, 20);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return b;
+}
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tessarin"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(Panel1);
+
+    Panel2 = new QFrame(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(21);
+    Panel2->setToolTip(QStringLiteral(
+        "キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, "
+        "[F2]:ファイルに保存"));
+    btnGet = makeToolButton(Panel2, QStringLiteral("G"), 0,
+                            QStringLiteral("画面キャプチャーモード [Ctrl]+[Alt]+[G]"));
+    btnHelp = makeToolButton(Panel2, QStringLiteral("A"), 20, QStringLiteral("About"));
+    btnSaisyouka =
+        makeToolButton(Panel2, QStringLiteral("S"), 40, QStringLiteral("最小化 [Ctrl]+[Alt]+[S]"));
+    btnSyuryo = makeToolButton(Panel2, QStringLiteral("X"), 60,
+                               QStringLiteral("Tessarinを閉じる [Ctrl]+[Alt]+[X]"));
+    btnGet->setObjectName(QStringLiteral("btnGet"));
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnSaisyouka->setObjectName(QStringLiteral("btnSaisyouka"));
+    btnSyuryo->setObjectName(QStringLiteral("btnSyuryo"));
+
+    Panel3 = new QFrame(Panel1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* inner = new QVBoxLayout(Panel1);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    inner->addWidget(Panel2);
+    inner->addWidget(Panel3, 1);
+
+    Image1 = new FitImageView(Panel3);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    auto* imageLayout = new QVBoxLayout(Panel3);
+    imageLayout->setContentsMargins(0, 0, 0, 0);
+    imageLayout->addWidget(Image1);
+
+    Selection1 = new SelectionFrame(Image1);
+    Selection1->setObjectName(QStringLiteral("Selection1"));
+    Selection1->setPosition(15, 15);
+    Selection1->setWidth(70);
+    Selection1->setHeight(70);
+
+    // The pointer marker sits on the window itself, above everything else, and lets the mouse
+    // through to the picture and the frame below it.
+    Panel4 = new QFrame(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setGeometry(40, 100, 48, 44);
+    Panel4->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Panel4->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    ImageViewer1 = new QLabel(Panel4);
+    ImageViewer1->setObjectName(QStringLiteral("ImageViewer1"));
+    ImageViewer1->setGeometry(0, 0, 48, 48);
+    ImageViewer1->setAlignment(Qt::AlignCenter);
+    ImageViewer1->setPixmap(QPixmap(QStringLiteral(":/tessarin/marker-camera.png")));
+    ImageViewer1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Panel4->raise();
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    mnCopy = PopupMenu1->addAction(QStringLiteral("クリップボードへコピー"));
+    mnToFile = PopupMenu1->addAction(QStringLiteral("ファイルへ保存"));
+    mnIroHenko = PopupMenu1->addAction(QStringLiteral("枠色変更"));
+    MenuItem2 = PopupMenu1->addAction(QStringLiteral("----------"));
+    mnReturnMain = PopupMenu1->addAction(QStringLiteral("メインフォームに戻る"));
+    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Selection1)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint& pos) { PopupMenu1->popup(w->mapToGlobal(pos)); });
+    }
+
+    timChap = new QTimer(this);
+    timChap->setObjectName(QStringLiteral("timChap"));
+    timChap->setInterval(200);
+    timChap->setSingleShot(false);
+    TtimKeyGet = new QTimer(this);
+    TtimKeyGet->setObjectName(QStringLiteral("TtimKeyGet"));
+    TtimKeyGet->setInterval(20);
+
+    auto guard = [this](auto member) {
+        return [this, member] { runGuarded(this, [this, member] { (this->*member)(); }); };
+    };
+    connect(btnGet, &QPushButton::clicked, this, guard(&TForm1::btnGetClick));
+    connect(btnHelp, &QPushButton::clicked, this, guard(&TForm1::btnHelpClick));
+    connect(btnSaisyouka, &QPushButton::clicked, this, guard(&TForm1::btnSaisyoukaClick));
+    connect(btnSyuryo, &QPushButton::clicked, this, guard(&TForm1::btnSyuryoClick));
+    connect(mnCopy, &QAction::triggered, this, guard(&TForm1::mnCopyClick));
+    connect(mnToFile, &QAction::triggered, this, guard(&TForm1::mnToFileClick));
+    connect(mnIroHenko, &QAction::triggered, this, guard(&TForm1::mnIroHenkoClick));
+    connect(mnReturnMain, &QAction::triggered, this, guard(&TForm1::mnReturnMainClick));
+    connect(timChap, &QTimer::timeout, this, guard(&TForm1::timChapTimer));
+    connect(TtimKeyGet, &QTimer::timeout, this, guard(&TForm1::TtimKeyGetTimer));
+
+    captureFactory_ = [](int monitor, const DesktopRect& rect) {
+        return TFMXDesktopDuplication::CreateParamMonitor(monitor, rect);
+    };
+    keyState_ = KeyState::create();
+
+    FormCreate();
+    TtimKeyGet->start();
+}
+
+TForm1::~TForm1() {
+    // FormDestroy: the export picture, then the capture object.
+    cropBitmap = QImage();
+    DesktopDuplication.reset();
+}
+
+void TForm1::setKeyState(std::unique_ptr<KeyState> keyState) { keyState_ = std::move(keyState); }
+
+void TForm1::FormCreate() {
+    Panel4->hide();
+    iniYomu();
+    wakuIroSet(wakuIro);
+    Selection1->setColor(QColor::fromRgba(0xFF000000));
+    switchSystemBeepOff();
+    selStartX = 15.0f;
+    selStartY = 15.0f;
+    Selection1->setPosition(selStartX, selStartY);
+    gamenModo = false;
+    setOuterSize(150, 60);
+    Image1->fillPicture(kToolBarGrey);
+    Selection1->hide();
+    DesktopDuplication.reset();
+    cropBitmap = QImage();
+}
+
+std::filesystem::path TForm1::settingsPath() {
+    const auto exeDir = std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String());
+    const auto configDir = std::filesystem::path(
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdU16String());
+    return settingsFilePath(exeDir, configDir);
+}
+
+void TForm1::iniYomu() { readSettingsFile(settingsPath()); }
+
+void TForm1::iniKaku() { writeSettingsFile(settingsPath()); }
+
+void TForm1::wakuIroSet(TAlphaColor iro) {
+    wakuIro = iro;
+    Selection1->setColor(QColor::fromRgba(wakuIro));
+}
+
+void TForm1::setOuterSize(int width, int height) {
+    // The outer size includes the frame; the frame's size is known once the window is shown.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const int dw = isVisible() ? frame.width() - client.width() : 0;
+    const int dh = isVisible() ? frame.height() - client.height() : 0;
+    setFixedSize(std::max(1, width - dw), std::max(1, height - dh));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!gamenModo && !isFullScreen()) QTimer::singleShot(0, this, [this] {
+            if (!gamenModo && !isFullScreen()) setOuterSize(150, 60);
+        });
+}
+
+bool TForm1::FormCloseQuery() {
+    try {
+        iniKaku();
+    } catch (const std::exception& e) {
+        showErrorReport(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::btnGetClick() { gamenGetModo(); }
+
+void TForm1::btnHelpClick() {
+    if (Form2) Form2->exec();
+}
+
+void TForm1::btnSaisyoukaClick() { showMinimized(); }
+
+void TForm1::btnSyuryoClick() { close(); }
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    runGuarded(this, [&] { FormKeyDown(event->key()); });
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::FormKeyDown(int key) {
+    if (key == Qt::Key_Escape) reSeto();
+    if (key == Qt::Key_F1) mnCopyClick();
+    if (key == Qt::Key_F2) mnToFileClick();
+}
+
+// Capture mode, shortcut poll and export: filled in below as they are built.
+void TForm1::gamenGetModo() {}
+void TForm1::timChapTimer() {}
+void TForm1::reSeto() {}
+void TForm1::mnReturnMainClick() { reSeto(); }
+void TForm1::mnIroHenkoClick() {
+    if (Form2) Form2->exec();
+}
+void TForm1::TtimKeyGetTimer() {}
+void TForm1::gazoCopy() {}
+void TForm1::mnCopyClick() {}
+void TForm1::mnToFileClick() {}
+void TForm1::SaveDialog1Show() {}
+void TForm1::showCaptured() {}
+void TForm1::returnWithCaptureError() {}
+bool TForm1::captureShown() const { return false; }
+
+}  // namespace tessarin

@@ -1,0 +1,169 @@
+#include "widgets/selection_frame.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace tessarin {
+
+namespace {
+// The widget reaches this far beyond the frame so that the grips can be drawn and grabbed.
+constexpr int kMargin = 6;
+}  // namespace
+
+SelectionFrame::SelectionFrame(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    syncGeometry();
+}
+
+void SelectionFrame::setPosition(float x, float y) {
+    x_ = x;
+    y_ = y;
+    syncGeometry();
+}
+
+void SelectionFrame::setWidth(float w) {
+    w_ = std::max(w, 0.0f);
+    syncGeometry();
+}
+
+void SelectionFrame::setHeight(float h) {
+    h_ = std::max(h, 0.0f);
+    syncGeometry();
+}
+
+void SelectionFrame::setColor(QColor color) {
+    color_ = color;
+    update();
+}
+
+QRectF SelectionFrame::dragBounds() const {
+    if (!dragBounds_.isEmpty()) return dragBounds_;
+    if (parentWidget()) return QRectF(parentWidget()->rect());
+    return {};
+}
+
+void SelectionFrame::syncGeometry() {
+    const int left = int(std::floor(x_)) - kMargin;
+    const int top = int(std::floor(y_)) - kMargin;
+    const int right = int(std::ceil(x_ + w_)) + kMargin;
+    const int bottom = int(std::ceil(y_ + h_)) + kMargin;
+    QWidget::setGeometry(left, top, right - left, bottom - top);
+    update();
+}
+
+void SelectionFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QPointF origin = QWidget::pos();
+    const QRectF r(x_ - origin.x(), y_ - origin.y(), w_, h_);
+    QPen pen(color_);
+    pen.setWidthF(1.0);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    // Corner grips: small squares centred on the corners.
+    const float g = kGripSize;
+    p.setBrush(color_);
+    for (const QPointF c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+        p.drawRect(QRectF(c.x() - g / 2, c.y() - g / 2, g, g));
+    }
+}
+
+SelectionFrame::Drag SelectionFrame::hitTest(QPointF local) const {
+    const QPointF pt = local + QPointF(QWidget::pos());
+    const float g = kGripSize;
+    auto near = [&](float cx, float cy) {
+        return std::abs(pt.x() - cx) <= g && std::abs(pt.y() - cy) <= g;
+    };
+    if (near(x_, y_)) return Drag::TopLeft;
+    if (near(x_ + w_, y_)) return Drag::TopRight;
+    if (near(x_, y_ + h_)) return Drag::BottomLeft;
+    if (near(x_ + w_, y_ + h_)) return Drag::BottomRight;
+    if (frameRect().contains(pt)) return Drag::Move;
+    return Drag::None;
+}
+
+void SelectionFrame::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    drag_ = hitTest(event->position());
+    if (drag_ == Drag::None) {
+        event->ignore();
+        return;
+    }
+    pressParent_ = event->position() + QPointF(QWidget::pos());
+    pressRect_ = frameRect();
+    event->accept();
+}
+
+void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
+    if (drag_ == Drag::None) {
+        switch (hitTest(event->position())) {
+            case Drag::TopLeft:
+            case Drag::BottomRight: setCursor(Qt::SizeFDiagCursor); break;
+            case Drag::TopRight:
+            case Drag::BottomLeft: setCursor(Qt::SizeBDiagCursor); break;
+            case Drag::Move: setCursor(Qt::SizeAllCursor); break;
+            case Drag::None: unsetCursor(); break;
+        }
+        return;
+    }
+    const QRectF b = dragBounds();
+    const QPointF now = event->position() + QPointF(QWidget::pos());
+    const double dx = now.x() - pressParent_.x();
+    const double dy = now.y() - pressParent_.y();
+    const double m = kMinimumSize;
+    double l = pressRect_.left(), t = pressRect_.top();
+    double r = pressRect_.right(), btm = pressRect_.bottom();
+    switch (drag_) {
+        case Drag::Move: {
+            const double w = pressRect_.width(), h = pressRect_.height();
+            l = std::clamp(l + dx, b.left(), std::max(b.left(), b.right() - w));
+            t = std::clamp(t + dy, b.top(), std::max(b.top(), b.bottom() - h));
+            r = l + w;
+            btm = t + h;
+            break;
+        }
+        case Drag::TopLeft:
+            l = std::clamp(l + dx, b.left(), r - m);
+            t = std::clamp(t + dy, b.top(), btm - m);
+            break;
+        case Drag::TopRight:
+            r = std::clamp(r + dx, l + m, b.right());
+            t = std::clamp(t + dy, b.top(), btm - m);
+            break;
+        case Drag::BottomLeft:
+            l = std::clamp(l + dx, b.left(), r - m);
+            btm = std::clamp(btm + dy, t + m, b.bottom());
+            break;
+        case Drag::BottomRight:
+            r = std::clamp(r + dx, l + m, b.right());
+            btm = std::clamp(btm + dy, t + m, b.bottom());
+            break;
+        case Drag::None: break;
+    }
+    x_ = float(l);
+    y_ = float(t);
+    w_ = float(r - l);
+    h_ = float(btm - t);
+    syncGeometry();
+    event->accept();
+}
+
+void SelectionFrame::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && drag_ != Drag::None) {
+        drag_ = Drag::None;
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+}  // namespace tessarin

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+#include <QWidget>
+
+namespace tessarin {
+
+// A movable, resizable frame over its parent: dragged by its inside to move, by its four
+// corner grips to resize freely. While dragged it stays inside the parent's bounds (or the
+// bounds set with setDragBounds) and never gets smaller than the minimum size.
+// Position and size are kept as floats; the widget's own geometry is whole pixels.
+class SelectionFrame : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr float kGripSize = 5.0f;
+    static constexpr float kMinimumSize = 15.0f;
+
+    explicit SelectionFrame(QWidget* parent);
+
+    float x() const { return x_; }
+    float y() const { return y_; }
+    float width() const { return w_; }
+    float height() const { return h_; }
+    void setPosition(float x, float y);
+    void setWidth(float w);
+    void setHeight(float h);
+    QRectF frameRect() const { return QRectF(x_, y_, w_, h_); }
+
+    QColor color() const { return color_; }
+    void setColor(QColor color);
+
+    // Bounds that a drag may not leave, in the parent's units; empty means the parent's rect.
+    void setDragBounds(const QRectF& bounds) { dragBounds_ = bounds; }
+    QRectF dragBounds() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum class Drag { None, Move, TopLeft, TopRight, BottomLeft, BottomRight };
+    Drag hitTest(QPointF local) const;
+    void syncGeometry();
+
+    float x_ = 0, y_ = 0, w_ = 70, h_ = 70;
+    QColor color_ = Qt::black;
+    QRectF dragBounds_;
+    Drag drag_ = Drag::None;
+    QPointF pressParent_;
+    QRectF pressRect_;
+};
+
+}  // namespace tessarin
