@@ -1,0 +1,13 @@
+#include "platform/platform_backend.h"
+#include "platform/system_beep.h"
+
+// A build without a supported windowing system: no key state, no beep to switch off.
+namespace tessarin {
+
+std::unique_ptr<KeyState> createPlatformKeyState() {
+    return nullptr;
+}
+
+void switchSystemBeepOff() {}
+
+}  // namespace tessarin

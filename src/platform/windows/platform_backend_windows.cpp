@@ -1,0 +1,21 @@
+#include "platform/platform_backend.h"
+#include "platform/system_beep.h"
+#include "platform/windows/windows_key_state.h"
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+namespace tessarin {
+
+std::unique_ptr<KeyState> createPlatformKeyState() {
+    return std::make_unique<WindowsKeyState>();
+}
+
+// Broadcast to all top-level windows but not written to the user profile, so the beep stays
+// off for this desktop session only. Nothing is done with the result.
+void switchSystemBeepOff() {
+    SystemParametersInfoW(SPI_SETBEEP, 0, nullptr, SPIF_SENDCHANGE);
+}
+
+}  // namespace tessarin
