@@ -1,14 +1,62 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
+
+#include "main_window/settings.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 
 namespace tessarin {
 
-// The shortcut key settings window: the three letters and the letter colour.
+class NamedColorComboBox;
+
+// The shortcut key settings window: the three [Ctrl]+[Alt] letters and the text colour of the
+// letter buttons. Every choice goes straight into the shared settings values.
 class TForm4 : public QDialog {
     Q_OBJECT
-public:
+  public:
+    static constexpr int kLetterCount = 26;
+
     explicit TForm4(QWidget* parent = nullptr);
+
+    void botanCreate();
+    void edGenzaiCreate();
+    void edHenkoGCreate();
+    void botanClick(QPushButton* sender);
+    void ColorComboBox1Change();
+    void kiiIroSet(TAlphaColor iro);
+
+    QLabel* Label6 = nullptr;
+    QFrame* pnlSentak = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QRadioButton* rbtn1 = nullptr;
+    QRadioButton* rbtn2 = nullptr;
+    QRadioButton* rbtn3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label1 = nullptr;
+    QFrame* pnlKii = nullptr;
+    QLabel* Label10 = nullptr;
+    NamedColorComboBox* ColorComboBox1 = nullptr;
+    QPlainTextEdit* memArfa = nullptr;
+
+    std::array<QPushButton*, kLetterCount> botan{};
+    std::array<QLineEdit*, 3> edGenzai{};  // the letters as they stood at creation
+    std::array<QLineEdit*, 3> edHenkoG{};  // the letters in force now
+
+  private:
+    void FormCreate();
+    std::array<QLineEdit*, 3> makeKeyEdits(const QString& prefix, int x);
+    // A letter button is usable exactly when no action has its letter.
+    void updateLetterButtons();
 };
 
 extern TForm4* Form4;

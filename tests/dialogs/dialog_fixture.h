@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <memory>
+
+#include "main_window/tform1.h"
+#include "widgets/selection_frame.h"
+
+namespace tessarin::test {
+
+// One application for the test program, with the program's style sheet applied.
+inline QApplication& testApp() {
+    static int argc = 1;
+    static char name[] = "dialogs_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    static const bool styled = [] {
+        QFile style(QStringLiteral(":/tessarin/dark.qss"));
+        if (style.open(QIODevice::ReadOnly)) {
+            qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
+        }
+        return true;
+    }();
+    (void)styled;
+    return app;
+}
+
+// A main window with the default settings, published as Form1; the test then sets the
+// settings values the window under test should find at its creation.
+class MainWindowFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testApp();
+        form1_ = std::make_unique<TForm1>();
+        Form1 = form1_.get();
+        wakuIro = kDefaultWakuIro;
+        kiiIro = kDefaultKiiIro;
+        for (std::size_t i = 0; i < 3; ++i) {
+            keyMoji[i] = std::string(kDefaultKeyMoji[i]);
+            keyCode[i] = static_cast<std::uint16_t>(kDefaultKeyMoji[i][0]);
+        }
+        // As the main window leaves it after its creation: black until the About window
+        // hands the stored colour back.
+        Form1->Selection1->setColor(Qt::black);
+    }
+    void TearDown() override {
+        Form1 = nullptr;
+        form1_.reset();
+    }
+
+    std::unique_ptr<TForm1> form1_;
+};
+
+}  // namespace tessarin::test
