@@ -1,34 +1,147 @@
 #include "main_window/settings.h"
 
-// Placeholder until the INI reader and writer land.
+#include "main_window/file_bytes.h"
+#include "main_window/ini_file.h"
+#include "main_window/profile_integer.h"
+#include "main_window/temp_file.h"
+#include "main_window/utf8_text.h"
+
 namespace tessarin {
+
+namespace fs = std::filesystem;
 
 TAlphaColor wakuIro = 0;
 TAlphaColor kiiIro = 0;
 std::array<std::string, 3> keyMoji;
 std::array<std::uint16_t, 3> keyCode{};
 
-std::uint16_t keyCodeOf(std::string_view letter) {
-    return letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
+namespace {
+
+constexpr std::string_view kWakuSection = "waku";
+constexpr std::string_view kWakuKey = "color";
+constexpr std::string_view kKiiSection = "kii";
+constexpr std::string_view kKiiKey = "fontcolor";
+constexpr std::string_view kKeyMojiSection = "sKyMoj";
+constexpr std::array<std::string_view, 3> kKeyMojiKeys = {"chap", "mini", "clos"};
+
+// The file this program writes is a few hundred bytes. Reading stops after 4 MiB so that a
+// stray huge file costs no more than that at start-up; the values are all near the top, and a
+// value is cut at 2047 characters anyway. Only whole lines of that head are parsed.
+constexpr std::size_t kReadLimit = 4u << 20;
+
+std::string readSettingsBytes(const fs::path& file) {
+    std::optional<std::string> bytes = readFileHead(file, kReadLimit + 1);
+    if (!bytes) return {};
+    if (bytes->size() > kReadLimit) {
+        bytes->resize(kReadLimit);
+        const std::size_t lastLf = bytes->rfind('\n');
+        bytes->resize(lastLf == std::string::npos ? 0 : lastLf + 1);
+    }
+    return std::move(*bytes);
 }
 
-void readSettingsFile(const std::filesystem::path&) {
-    wakuIro = kDefaultWakuIro;
-    kiiIro = kDefaultKiiIro;
-    for (int i = 0; i < 3; ++i) {
-        keyMoji[i] = std::string(kDefaultKeyMoji[i]);
-        keyCode[i] = keyCodeOf(keyMoji[i]);
+TAlphaColor readColor(const IniFile& ini, std::string_view section, std::string_view key,
+                      TAlphaColor fallback) {
+    const std::optional<std::string> text = ini.readString(section, key);
+    if (!text) return fallback;
+    return parseProfileInteger(*text).value_or(fallback);
+}
+
+// Writing goes to the file a symbolic link points at, so the link stays a link.
+fs::path writeTarget(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_symlink(file, ec)) return file;
+    fs::path target = fs::weakly_canonical(file, ec);
+    return ec ? file : target;
+}
+
+std::string utf8Of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+const fs::path& settingsFileName() {
+    static const fs::path name(kSettingsFileName);
+    return name;
+}
+
+}  // namespace
+
+std::uint16_t keyCodeOf(std::string_view letter) {
+    const std::uint16_t unit = firstUtf16Unit(letter);
+    // A hand-edited lower-case letter means that letter's key, not the numeric-keypad key that
+    // shares its code.
+    if (unit >= 'a' && unit <= 'z') return static_cast<std::uint16_t>(unit - 'a' + 'A');
+    return unit;
+}
+
+void readSettingsFile(const fs::path& file) {
+    const IniFile ini(readSettingsBytes(file));
+    wakuIro = readColor(ini, kWakuSection, kWakuKey, kDefaultWakuIro);
+    kiiIro = readColor(ini, kKiiSection, kKiiKey, kDefaultKiiIro);
+    for (std::size_t i = 0; i < keyMoji.size(); ++i) {
+        // A letter that is present but empty would leave its action without a key: it counts
+        // as missing.
+        std::optional<std::string> letter = ini.readString(kKeyMojiSection, kKeyMojiKeys[i]);
+        keyMoji[i] =
+            letter && !letter->empty() ? std::move(*letter) : std::string(kDefaultKeyMoji[i]);
+    }
+    for (std::size_t i = 0; i < keyCode.size(); ++i) keyCode[i] = keyCodeOf(keyMoji[i]);
+}
+
+void writeSettingsFile(const fs::path& file) {
+    const fs::path target = writeTarget(file);
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    std::string old;
+    if (fs::exists(status)) {
+        // Only a regular file is replaced: a folder or a device at that path is never touched.
+        if (!fs::is_regular_file(status)) throw SettingsWriteError(file);
+        std::optional<std::string> bytes = readFileHead(target, std::string().max_size());
+        if (!bytes) throw SettingsWriteError(file);
+        old = std::move(*bytes);
+    }
+
+    IniFile ini(std::move(old));
+    ini.writeString(kWakuSection, kWakuKey, formatProfileInteger(wakuIro));
+    ini.writeString(kKiiSection, kKiiKey, formatProfileInteger(kiiIro));
+    for (std::size_t i = 0; i < keyMoji.size(); ++i) {
+        ini.writeString(kKeyMojiSection, kKeyMojiKeys[i], keyMoji[i]);
+    }
+
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    fs::create_directories(folder, ec);
+    std::optional<TempFile> temp = TempFile::create(folder, kSettingsFileName);
+    if (!temp || !temp->write(ini.bytes()) || !temp->moveOver(target)) {
+        throw SettingsWriteError(file);
     }
 }
 
-void writeSettingsFile(const std::filesystem::path&) {}
+SettingsWriteError::SettingsWriteError(const fs::path& file)
+    : std::runtime_error([&file] {
+          std::error_code ec;
+          fs::path full = fs::absolute(file, ec);
+          if (ec) full = file;
+          return utf8Of(full.make_preferred()) + " に書き込めません";
+      }()) {}
 
-SettingsWriteError::SettingsWriteError(const std::filesystem::path& file)
-    : std::runtime_error(file.u8string().empty() ? "" : "") {}
+fs::path settingsFilePath(const fs::path& executableDir, const fs::path& userConfigDir) {
+    if (TempFile::create(executableDir, kSettingsFileName)) {
+        return executableDir / settingsFileName();
+    }
+    return userConfigDir / settingsFileName();
+}
 
-std::filesystem::path settingsFilePath(const std::filesystem::path& executableDir,
-                                       const std::filesystem::path&) {
-    return executableDir / kSettingsFileName;
+fs::path settingsReadPath(const fs::path& executableDir, const fs::path& userConfigDir) {
+    return settingsReadPathFor(settingsFilePath(executableDir, userConfigDir), executableDir);
+}
+
+fs::path settingsReadPathFor(const fs::path& writePath, const fs::path& executableDir) {
+    const fs::path beside = executableDir / settingsFileName();
+    std::error_code ec;
+    if (writePath == beside || fs::exists(writePath, ec)) return writePath;
+    return fs::exists(beside, ec) ? beside : writePath;
 }
 
 }  // namespace tessarin

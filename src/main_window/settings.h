@@ -13,9 +13,9 @@ namespace tessarin {
 using TAlphaColor = std::uint32_t;
 
 // The settings values, one set for the process. Index 0 enter capture mode, 1 minimise, 2 close.
-extern TAlphaColor wakuIro;                  // colour of the selection frame
-extern TAlphaColor kiiIro;                   // text colour of the shortcut window's letters
-extern std::array<std::string, 3> keyMoji;   // shortcut letters, UTF-8 text
+extern TAlphaColor wakuIro;                   // colour of the selection frame
+extern TAlphaColor kiiIro;                    // text colour of the shortcut window's letters
+extern std::array<std::string, 3> keyMoji;    // shortcut letters, UTF-8 text
 extern std::array<std::uint16_t, 3> keyCode;  // virtual-key code of each letter
 
 inline constexpr TAlphaColor kDefaultWakuIro = 0xFF0000FF;
@@ -28,23 +28,36 @@ inline constexpr std::string_view kSettingsFileName = "Tessarin.ini";
 std::uint16_t keyCodeOf(std::string_view letter);
 
 // Reads the settings file into the four values. Anything missing or malformed gives that
-// value's default; nothing is reported and nothing is thrown for what the file holds.
+// value's default, and so does a shortcut letter that is present but empty; nothing is reported
+// and nothing is thrown for what the file holds. Only the first few MiB of the file are read.
 void readSettingsFile(const std::filesystem::path& file);
 
 // Writes wakuIro, kiiIro and keyMoji into the settings file, keeping every other line of it.
-// The file is replaced atomically; on failure the old file stays whole and
-// SettingsWriteError is thrown.
+// The file is replaced atomically (a temporary file in the same folder, renamed over it); on
+// failure the old file stays whole, no temporary file is left and SettingsWriteError is thrown.
+// A symbolic link is written through, not replaced.
 void writeSettingsFile(const std::filesystem::path& file);
 
 // Message: "<full path> に書き込めません"
 class SettingsWriteError : public std::runtime_error {
-public:
+  public:
     explicit SettingsWriteError(const std::filesystem::path& file);
 };
 
-// Where the settings file lives: beside the executable when that folder can be written,
-// otherwise in the user's configuration folder for the program.
+// Where the settings file is written: beside the executable when that folder can be written
+// (found out by creating and removing a file there, which holds for every user and platform),
+// otherwise userConfigDir/Tessarin.ini; the write creates userConfigDir when it is missing.
 std::filesystem::path settingsFilePath(const std::filesystem::path& executableDir,
                                        const std::filesystem::path& userConfigDir);
+
+// Where the settings file is read from: settingsFilePath, except that while the user's folder
+// holds no file yet, a file beside the executable is read, so that settings shipped beside an
+// installed copy give its first values.
+std::filesystem::path settingsReadPath(const std::filesystem::path& executableDir,
+                                       const std::filesystem::path& userConfigDir);
+
+// The rule behind settingsReadPath, given the path settingsFilePath chose for writing.
+std::filesystem::path settingsReadPathFor(const std::filesystem::path& writePath,
+                                          const std::filesystem::path& executableDir);
 
 }  // namespace tessarin
