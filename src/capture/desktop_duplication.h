@@ -4,42 +4,50 @@
 #include <memory>
 
 #include "capture/bitmap.h"
+#include "capture/desktop_rect.h"
 
 namespace tessarin {
 
-// A display's rectangle on the desktop in device pixels (what the capture back-end sees).
-struct DesktopRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    friend bool operator==(const DesktopRect&, const DesktopRect&) = default;
-};
-
 class GraphicsApi;  // the narrow interface over the platform's graphics operations
+class GraphicsRef;
+enum class OutputRotation : std::uint32_t;
 
 // Takes still pictures of one display's output into an owned Bitmap.
 // Construction never throws for a platform failure: isCreated() tells whether it worked.
 class TFMXDesktopDuplication {
-public:
+  public:
     // AMonitorNum is the display's index in the display list; displayRect is that display's
     // rectangle in device pixels, by which the back-end finds the output that shows it.
-    // The platform's back-end is chosen by the capture factory.
-    static std::unique_ptr<TFMXDesktopDuplication> CreateParamMonitor(int AMonitorNum,
-                                                                      const DesktopRect& displayRect);
+    // The platform's back-end is chosen by the capture factory. Never returns nullptr.
+    static std::unique_ptr<TFMXDesktopDuplication> CreateParamMonitor(
+        int AMonitorNum, const DesktopRect& displayRect);
 
+    // Builds the capture over the given back-end (nullptr gives an object that is not created).
     TFMXDesktopDuplication(std::unique_ptr<GraphicsApi> api, int AMonitorNum,
                            const DesktopRect& displayRect);
     ~TFMXDesktopDuplication();
     TFMXDesktopDuplication(const TFMXDesktopDuplication&) = delete;
     TFMXDesktopDuplication& operator=(const TFMXDesktopDuplication&) = delete;
 
-    bool isCreated() const;
+    bool isCreated() const { return FisCreated; }
     // True when a new frame has been copied into Bitmap(); false leaves Bitmap() unchanged.
-    // Only to be called while isCreated() is true.
+    // Only to be called while isCreated() is true (returns false otherwise).
     bool FrameGet();
     // The last frame taken; nullptr while isCreated() is false.
-    const tessarin::Bitmap* Bitmap() const;
+    const tessarin::Bitmap* Bitmap() const { return FBitmap.get(); }
+
+  private:
+    using Ref = std::unique_ptr<GraphicsRef>;
+
+    // Declared first so that it goes last: every reference is released before it.
+    std::unique_ptr<GraphicsApi> api_;
+    std::int32_t FFeatureLevel = 0;
+    Ref FDuplicate;
+    Ref FDevice;
+    Ref FContext;
+    bool FisCreated = false;
+    std::unique_ptr<tessarin::Bitmap> FBitmap;
+    OutputRotation rotation_{};
 };
 
 }  // namespace tessarin

@@ -1,0 +1,29 @@
+// The one place that knows every capture back-end and picks the platform's.
+#include "capture/desktop_duplication.h"
+#include "capture/graphics_api.h"
+
+#ifdef _WIN32
+#include "capture/dxgi/dxgi_graphics_api.h"
+#include "capture/gdi/gdi_graphics_api.h"
+#else
+#include "capture/x11/x11_graphics_api.h"
+#endif
+
+namespace tessarin {
+
+std::unique_ptr<TFMXDesktopDuplication> TFMXDesktopDuplication::CreateParamMonitor(
+    int AMonitorNum, const DesktopRect& displayRect) {
+#ifdef _WIN32
+    auto capture =
+        std::make_unique<TFMXDesktopDuplication>(makeDxgiGraphicsApi(), AMonitorNum, displayRect);
+    if (capture->isCreated()) return capture;
+    // Desktop duplication is refused on some systems (DXGI_ERROR_UNSUPPORTED on hybrid-graphics
+    // laptops, E_NOTIMPL under wine); GDI can read any display, only more slowly.
+    capture.reset();
+    return std::make_unique<TFMXDesktopDuplication>(makeGdiGraphicsApi(), AMonitorNum, displayRect);
+#else
+    return std::make_unique<TFMXDesktopDuplication>(makeX11GraphicsApi(), AMonitorNum, displayRect);
+#endif
+}
+
+}  // namespace tessarin
