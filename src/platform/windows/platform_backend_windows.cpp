@@ -2,9 +2,7 @@
 #include "platform/system_beep.h"
 #include "platform/windows/windows_key_state.h"
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "platform/windows/win32.h"
 
 namespace tessarin {
 
