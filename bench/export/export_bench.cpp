@@ -1,0 +1,146 @@
+// Export figures: PNG and JPEG files of a generated desktop picture by our writers and by Qt's
+// default PNG writer, and the time from a copy to a second process (xclip) holding the PNG.
+// Run under X (bench/export/run.sh starts a private Xvfb); prints one table per size.
+
+#include "desktop_picture.h"
+#include "main_window/clipboard_image.h"
+#include "main_window/image_export.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace tessarin;
+using bench::desktopPicture;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Median milliseconds of `runs` calls of `f`.
+double timeMs(int runs, const std::function<void()>& f) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return median(ms);
+}
+
+// Runs xclip to read one target of the clipboard while this event loop answers it.
+QByteArray paste(const QString& target) {
+    QProcess xclip;
+    QEventLoop loop;
+    QObject::connect(&xclip, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    xclip.start("xclip", {"-selection", "clipboard", "-t", target, "-o"});
+    loop.exec();
+    return xclip.readAllStandardOutput();
+}
+
+// A short pause with the event loop running, like a person switching programs.
+void idle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct PasteTimes {
+    double first, second;
+    qsizetype bytes;
+};
+
+// From the copy call to xclip holding the PNG (first), then a second paste of the same copy.
+PasteTimes pasteTimes(int runs, const std::function<void()>& copy, int pauseMs) {
+    std::vector<double> first, second;
+    qsizetype bytes = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        copy();
+        if (pauseMs > 0) idle(pauseMs);
+        const qint64 pauseNs = t.nsecsElapsed();
+        bytes = paste("image/png").size();
+        first.push_back((t.nsecsElapsed() - (pauseMs > 0 ? pauseNs : 0)) / 1e6);
+        t.restart();
+        paste("image/png");
+        second.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return {median(first), median(second), bytes};
+}
+
+void fileRow(const char* what, double ms, const QString& path) {
+    std::printf("  %-34s %8.1f ms %10lld bytes\n", what, ms, QFileInfo(path).size());
+}
+
+void benchSize(int width, int height, const QString& dir, bool clipboard) {
+    const QImage image = desktopPicture(width, height);
+    std::printf("%d x %d (median of runs)\n", width, height);
+    const int runs = width > 2000 ? 7 : 11;
+
+    const QString ours = dir + "/ours.png", qt = dir + "/qt.png", jpeg = dir + "/ours.jpg";
+    fileRow("our PNG (saveImageFile)", timeMs(runs, [&] { saveImageFile(image, ours); }), ours);
+    fileRow("Qt default PNG (QImageWriter)",
+            timeMs(runs,
+                   [&] {
+                       QImageWriter writer(qt, "png");
+                       writer.write(image);
+                   }),
+            qt);
+    fileRow("our JPEG (saveImageFile)", timeMs(runs, [&] { saveImageFile(image, jpeg); }), jpeg);
+    const double ratio = double(QFileInfo(ours).size()) / double(QFileInfo(qt).size());
+    std::printf("  our PNG size / Qt default size       %8.3f\n", ratio);
+    if (!clipboard) return;
+
+    const int pasteRuns = 5;
+    const double spawn = timeMs(pasteRuns, [] { paste("TARGETS"); });
+    std::printf("  xclip start + TARGETS only           %8.1f ms\n", spawn);
+    auto pasteRow = [&](const char* what, const PasteTimes& t) {
+        std::printf("  %-34s first %7.1f ms  second %7.1f ms  (%lld bytes)\n", what, t.first,
+                    t.second, static_cast<long long>(t.bytes));
+    };
+    auto copyWith = [&](ClipboardImage::Encoding e) {
+        return [&image, e] {
+            QGuiApplication::clipboard()->setMimeData(new ClipboardImage(image, e));
+        };
+    };
+    pasteRow("ours, encoded in background",
+             pasteTimes(pasteRuns, copyWith(ClipboardImage::Encoding::InBackground), 0));
+    pasteRow("ours, encoded at first request",
+             pasteTimes(pasteRuns, copyWith(ClipboardImage::Encoding::OnFirstRequest), 0));
+    pasteRow("ours, background, paste after 0.5 s",
+             pasteTimes(pasteRuns, copyWith(ClipboardImage::Encoding::InBackground), 500));
+    pasteRow("ours, first request, paste after 0.5 s",
+             pasteTimes(pasteRuns, copyWith(ClipboardImage::Encoding::OnFirstRequest), 500));
+    pasteRow("Qt QClipboard::setImage",
+             pasteTimes(
+                 pasteRuns, [&] { QGuiApplication::clipboard()->setImage(image); }, 0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const bool clipboard = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!clipboard) std::printf("(not on X11: clipboard figures left out)\n");
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 1;
+    benchSize(3840, 2160, dir.path(), clipboard);
+    benchSize(1920, 1080, dir.path(), clipboard);
+    return 0;
+}

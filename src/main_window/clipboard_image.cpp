@@ -1,0 +1,44 @@
+#include "main_window/clipboard_image.h"
+
+#include "main_window/image_export.h"
+
+#include <exception>
+
+namespace tessarin {
+namespace {
+
+const QString kPngMime = QStringLiteral("image/png");
+
+}  // namespace
+
+ClipboardImage::ClipboardImage(const QImage& image, Encoding encoding) : image_(image) {
+    setImageData(image_);
+    // The worker reads image_ only; QImage's sharing keeps the pixels alive and unchanged.
+    const auto policy =
+        encoding == Encoding::InBackground ? std::launch::async : std::launch::deferred;
+    png_ = std::async(policy, [this] { return tessarin::pngBytes(image_); }).share();
+}
+
+QStringList ClipboardImage::formats() const {
+    QStringList list = QMimeData::formats();
+    list.prepend(kPngMime);
+    return list;
+}
+
+QByteArray ClipboardImage::pngBytes() const {
+    return png_.get();
+}
+
+QVariant ClipboardImage::retrieveData(const QString& mimeType, QMetaType type) const {
+    if (mimeType == kPngMime) {
+        // A failed encoding offers nothing rather than letting an exception into Qt's events.
+        try {
+            return png_.get();
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return QMimeData::retrieveData(mimeType, type);
+}
+
+}  // namespace tessarin
