@@ -23,13 +23,15 @@ inline constexpr TAlphaColor kDefaultKiiIro = 0xFFFFD700;
 inline constexpr std::array<std::string_view, 3> kDefaultKeyMoji = {"G", "S", "X"};
 inline constexpr std::string_view kSettingsFileName = "Tessarin.ini";
 
-// The key code of a shortcut letter: the first UTF-16 code unit of the text; a lower-case
-// a-z gives its upper-case letter's code. An empty text gives 0 (no key).
+// The key code of a shortcut letter: the first UTF-16 code unit of the text (the high surrogate
+// of a character above U+FFFF, 0xFFFD for bytes that are not UTF-8); a lower-case a-z gives its
+// upper-case letter's code. An empty text gives 0 (no key).
 std::uint16_t keyCodeOf(std::string_view letter);
 
 // Reads the settings file into the four values. Anything missing or malformed gives that
 // value's default, and so does a shortcut letter that is present but empty; nothing is reported
-// and nothing is thrown for what the file holds. Only the first few MiB of the file are read.
+// and nothing is thrown for what the file holds. Only the whole lines within the first 4 MiB
+// of the file are read.
 void readSettingsFile(const std::filesystem::path& file);
 
 // Writes wakuIro, kiiIro and keyMoji into the settings file, keeping every other line of it.

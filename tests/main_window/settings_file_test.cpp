@@ -44,6 +44,28 @@ std::string bytesOf(const char (&literal)[N]) {
     return std::string(literal, N - 1);
 }
 
+TEST(KeyCode, FirstUtf16UnitWithLowerCaseLettersRaised) {
+    struct Case {
+        const char* letter;
+        std::uint16_t code;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"A", 0x41},
+        {"Z", 0x5A},
+        {"a", 0x41},
+        {"z", 0x5A},
+        {"gX", 0x47},
+        {"`", 0x60},
+        {"{", 0x7B},
+        {"7", 0x37},
+        {"\xe3\x81\x82", 0x3042},  // あ
+        {"\xef\xbd\x81", 0xFF41},  // full-width a: not a key's letter, left as it is
+        {"\xf0\x9f\x98\x80", 0xD83D},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keyCodeOf(c.letter), c.code) << c.letter;
+}
+
 using SettingsFile = SettingsTempDir;
 
 // File text in -> values out -> file text after writing those values back.
