@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "dialogs/fit_text.h"
 #include "dialogs/tform4.h"
 #include "main_window/tform1.h"
 #include "widgets/error_report.h"
@@ -118,6 +119,14 @@ TForm2::TForm2(QWidget* parent)
     setTabOrder(ColorComboBox1, Button1);
     setTabOrder(Button1, rbtnKiiOn);
     setTabOrder(rbtnKiiOn, rbtnKiiOff);
+
+    // The style sheet's font family is in force once polished; only then can texts be fitted.
+    ensurePolished();
+    fitFontToWidth(Label1, Label1->text(), Label1->width());
+    fitFontToWidth(Button1, Button1->text(), Button1->width() - 6);
+    for (QRadioButton* radio : {rbtnKiiOn, rbtnKiiOff}) {
+        fitFontToWidth(radio, radio->text(), radioTextWidth(radio));
+    }
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "dialogs/fit_text.h"
 #include "widgets/error_report.h"
 #include "widgets/named_color_combo.h"
 
@@ -104,6 +105,15 @@ TForm4::TForm4(QWidget* parent)
     memArfa->setPlainText(
         QStringLiteral("Q\nW\nE\nR\nT\nY\nU\nI\nO\nP\nA\nS\nD\nF\nG\nH\nJ\nK\nL\n"
                        "Z\nX\nC\nV\nB\nN\nM"));
+
+    // The style sheet's font family is in force once polished; only then can texts be fitted.
+    ensurePolished();
+    for (QLabel* label : {Label6, Label7, Label8, Label1, Label10}) {
+        fitFontToWidth(label, label->text(), label->width());
+    }
+    for (QRadioButton* radio : {rbtn1, rbtn2, rbtn3}) {
+        fitFontToWidth(radio, radio->text(), radioTextWidth(radio));
+    }
 
     connect(ColorComboBox1, &NamedColorComboBox::colorChanged, this,
             [this] { runGuarded(this, [this] { ColorComboBox1Change(); }); });
