@@ -1,0 +1,209 @@
+// The X11 back-end against a real X server (a private Xvfb): known pictures painted on the
+// root window are captured pixel for pixel, and "new frame" follows the damage reports.
+// GoogleTest before Xlib: Xlib's None macro would break gtest's own None.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+// clang-format on
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "capture/desktop_duplication.h"
+
+namespace tessarin {
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// A 24-bit colour that differs from its neighbours in every channel.
+std::uint32_t patternColour(int x, int y) {
+    return static_cast<std::uint32_t>(((x * 7 + y * 3) & 0xFF) << 16 | ((x ^ y) & 0xFF) << 8 |
+                                      ((x / 3 + y * 5) & 0xFF));
+}
+
+class X11Screen {
+  public:
+    X11Screen() : display_(XOpenDisplay(nullptr)) {}
+    Display* get() const { return display_.get(); }
+    int width() const { return DisplayWidth(get(), DefaultScreen(get())); }
+    int height() const { return DisplayHeight(get(), DefaultScreen(get())); }
+
+    // Paints the pattern over the whole root window and waits until the server did it.
+    void paintPattern() {
+        const int w = width(), h = height();
+        XImage* image = XCreateImage(get(), DefaultVisual(get(), 0), 24, ZPixmap, 0, nullptr,
+                                     static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+        ASSERT_NE(image, nullptr);
+        image->data =
+            static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) XPutPixel(image, x, y, patternColour(x, y));
+        XPutImage(get(), root(), DefaultGC(get(), 0), image, 0, 0, 0, 0, static_cast<unsigned>(w),
+                  static_cast<unsigned>(h));
+        XDestroyImage(image);  // frees the pixels too
+        XSync(get(), False);
+    }
+
+    void fill(int x, int y, int w, int h, unsigned long colour) {
+        XSetForeground(get(), DefaultGC(get(), 0), colour);
+        XFillRectangle(get(), root(), DefaultGC(get(), 0), x, y, static_cast<unsigned>(w),
+                       static_cast<unsigned>(h));
+        XSetForeground(get(), DefaultGC(get(), 0), BlackPixel(get(), 0));
+        XSync(get(), False);
+    }
+
+    void movePointer(int x, int y) {
+        XWarpPointer(get(), None, root(), 0, 0, 0, 0, x, y);
+        XSync(get(), False);
+    }
+
+    bool hasShm() { return XShmQueryExtension(get()); }
+    int monitorCount() {
+        int n = 0;
+        XRRMonitorInfo* m = XRRGetMonitors(get(), root(), True, &n);
+        if (m) XRRFreeMonitors(m);
+        return n;
+    }
+
+  private:
+    Window root() const { return DefaultRootWindow(get()); }
+    DisplayPtr display_;
+};
+
+std::uint32_t pixelAt(const Bitmap& b, int x, int y) {
+    std::uint32_t p;
+    std::memcpy(&p, b.constBits() + y * b.pitch() + x * 4, 4);
+    return p;
+}
+
+// Every pixel equals the pattern at the monitor's position on the root, opaque.
+void expectPattern(const Bitmap& bitmap, const DesktopRect& monitor) {
+    ASSERT_EQ(bitmap.width(), monitor.width);
+    ASSERT_EQ(bitmap.height(), monitor.height);
+    for (int y = 0; y < monitor.height; ++y)
+        for (int x = 0; x < monitor.width; ++x)
+            ASSERT_EQ(pixelAt(bitmap, x, y),
+                      0xFF000000u | patternColour(monitor.left + x, monitor.top + y))
+                << "pixel " << x << "," << y;
+}
+
+int sharedMemorySegments() {
+    std::ifstream in("/proc/sysvipc/shm");
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+}
+
+class X11Capture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(screen.get(), nullptr) << "no X display";
+        screenRect = {0, 0, screen.width(), screen.height()};
+    }
+    X11Screen screen;
+    DesktopRect screenRect;
+};
+
+TEST_F(X11Capture, TakesTheMonitorPixelForPixelAndOpaque) {
+    ASSERT_TRUE(screen.hasShm());
+    screen.paintPattern();
+    auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+    ASSERT_TRUE(capture->isCreated());
+    ASSERT_NE(capture->Bitmap(), nullptr);
+    ASSERT_TRUE(capture->FrameGet());
+    expectPattern(*capture->Bitmap(), screenRect);
+}
+
+TEST_F(X11Capture, NewFrameOnlyAfterTheMonitorWasDrawnOn) {
+    screen.paintPattern();
+    auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+    ASSERT_TRUE(capture->isCreated());
+    ASSERT_TRUE(capture->FrameGet());  // the first call always delivers the picture
+    EXPECT_FALSE(capture->FrameGet());
+    screen.movePointer(100, 100);
+    screen.movePointer(700, 400);
+    EXPECT_FALSE(capture->FrameGet()) << "pointer movement alone is no new frame";
+    expectPattern(*capture->Bitmap(), screenRect);
+
+    screen.fill(10, 20, 3, 2, 0x123456);
+    ASSERT_TRUE(capture->FrameGet());
+    EXPECT_EQ(pixelAt(*capture->Bitmap(), 12, 21), 0xFF123456u);
+    EXPECT_EQ(pixelAt(*capture->Bitmap(), 13, 21), 0xFF000000u | patternColour(13, 21));
+    EXPECT_FALSE(capture->FrameGet());
+}
+
+TEST_F(X11Capture, NoDisplayOrNoMonitorIsNotCreated) {
+    auto pastLast =
+        TFMXDesktopDuplication::CreateParamMonitor(screen.monitorCount(), {-5, -5, 1, 1});
+    EXPECT_FALSE(pastLast->isCreated());
+    EXPECT_EQ(pastLast->Bitmap(), nullptr);
+
+    const std::string display = std::getenv("DISPLAY");
+    setenv("DISPLAY", ":32767", 1);
+    auto noDisplay = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_FALSE(noDisplay->isCreated());
+    EXPECT_EQ(noDisplay->Bitmap(), nullptr);
+}
+
+// Run under the sanitizers: nothing of a thousand captures stays behind, shared memory included.
+// (Its own small Xvfb keeps it quick.)
+TEST_F(X11Capture, ThousandCyclesLeaveNothingBehind) {
+    const int segments = sharedMemorySegments();
+    for (int i = 0; i < 1000; ++i) {
+        auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+        ASSERT_TRUE(capture->isCreated());
+        if (i % 100 == 0) screen.fill(i % 200, 0, 1, 1, static_cast<unsigned long>(i));
+        ASSERT_TRUE(capture->FrameGet());
+    }
+    EXPECT_EQ(sharedMemorySegments(), segments);
+}
+
+// Xvfb with --screen 3200x1080x24 and monitors 1920x1080+0+0 and 1280x1024+1920+0.
+TEST_F(X11Capture, TwoMonitorsRightOneByIndexOrByRectangle) {
+    ASSERT_EQ(screen.monitorCount(), 2);
+    const DesktopRect right{1920, 0, 1280, 1024};
+    screen.paintPattern();
+    auto byIndex = TFMXDesktopDuplication::CreateParamMonitor(1, {-5, -5, 1, 1});
+    ASSERT_TRUE(byIndex->isCreated());
+    ASSERT_TRUE(byIndex->FrameGet());
+    expectPattern(*byIndex->Bitmap(), right);
+
+    auto byRect = TFMXDesktopDuplication::CreateParamMonitor(0, right);
+    ASSERT_TRUE(byRect->isCreated());
+    ASSERT_TRUE(byRect->FrameGet());
+    expectPattern(*byRect->Bitmap(), right);
+
+    screen.fill(100, 100, 50, 50, 0xFF0000);  // on the left monitor only
+    EXPECT_FALSE(byRect->FrameGet());
+    screen.fill(1920 + 5, 1000, 2, 2, 0x00FF00);  // on the right one
+    ASSERT_TRUE(byRect->FrameGet());
+    EXPECT_EQ(pixelAt(*byRect->Bitmap(), 5, 1000), 0xFF00FF00u);
+}
+
+// Xvfb with --no-shm: the XGetImage path.
+TEST_F(X11Capture, WithoutSharedMemoryStillCaptures) {
+    ASSERT_FALSE(screen.hasShm());
+    screen.paintPattern();
+    auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+    ASSERT_TRUE(capture->isCreated());
+    ASSERT_TRUE(capture->FrameGet());
+    expectPattern(*capture->Bitmap(), screenRect);
+    EXPECT_FALSE(capture->FrameGet());
+    screen.fill(0, 0, 1, 1, 0xABCDEF);
+    ASSERT_TRUE(capture->FrameGet());
+    EXPECT_EQ(pixelAt(*capture->Bitmap(), 0, 0), 0xFFABCDEFu);
+}
+
+}  // namespace
+}  // namespace tessarin
