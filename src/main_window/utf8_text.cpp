@@ -18,25 +18,28 @@ bool isContinuation(unsigned char b) {
 Utf8Char decodeAt(std::string_view s, std::size_t pos) {
     const auto b0 = static_cast<unsigned char>(s[pos]);
     if (b0 < 0x80) return {b0, 1};
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2, cp = b0 & 0x1F, minimum = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3, cp = b0 & 0x0F, minimum = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4, cp = b0 & 0x07, minimum = 0x10000;
-    } else {
-        return {0xFFFD, 1};
+    // Lead byte patterns of 2-, 3- and 4-byte sequences: length, payload bits, smallest value.
+    struct Form {
+        unsigned char mask, pattern;
+        std::size_t length;
+        char32_t minimum;
+    };
+    constexpr Form kForms[] = {
+        {0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
+    const Form* form = nullptr;
+    for (const Form& f : kForms) {
+        if ((b0 & f.mask) == f.pattern) form = &f;
     }
+    if (!form) return {0xFFFD, 1};
+    const std::size_t length = form->length;
+    char32_t cp = b0 & static_cast<unsigned char>(~form->mask);
     if (s.size() - pos < length) return {0xFFFD, 1};
     for (std::size_t i = 1; i < length; ++i) {
         const auto b = static_cast<unsigned char>(s[pos + i]);
         if (!isContinuation(b)) return {0xFFFD, 1};
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
+    if (cp < form->minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
     return {cp, length};
 }
 
