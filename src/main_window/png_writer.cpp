@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <limits>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace tessarin {
@@ -35,28 +37,27 @@ struct Band {
 class Deflater {
   public:
     Deflater() {
-        if (deflateInit2(&z_, kLevel, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&z_, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::runtime_error("PNG: zlib could not start");
     }
     ~Deflater() { deflateEnd(&z_); }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // Compresses `size` bytes into `out`, growing it as needed.
+    // Compresses `size` bytes and appends the output to `out`.
     void feed(const std::uint8_t* data, std::size_t size, int flush,
               std::vector<std::uint8_t>& out) {
         z_.next_in = const_cast<Bytef*>(data);  // zlib's API is not const-correct
         z_.avail_in = static_cast<uInt>(size);
         for (;;) {
-            if (out.capacity() - out.size() < 4096) out.reserve(out.capacity() * 2 + 65536);
-            const std::size_t used = out.size();
-            out.resize(out.capacity());
-            z_.next_out = out.data() + used;
-            z_.avail_out = static_cast<uInt>(out.size() - used);
+            z_.next_out = buffer_.data();
+            z_.avail_out = static_cast<uInt>(buffer_.size());
             const int rc = deflate(&z_, flush);
-            out.resize(out.size() - z_.avail_out);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+                throw std::runtime_error("PNG: zlib failed");
+            }
+            out.insert(out.end(), buffer_.data(), buffer_.data() + buffer_.size() - z_.avail_out);
             if (rc == Z_STREAM_END) return;
-            if (rc != Z_OK && rc != Z_BUF_ERROR) throw std::runtime_error("PNG: zlib failed");
             // Done when all input is taken and deflate left room in the output buffer.
             if (z_.avail_in == 0 && z_.avail_out != 0 && flush != Z_FINISH) return;
         }
@@ -64,6 +65,7 @@ class Deflater {
 
   private:
     z_stream z_{};
+    std::array<std::uint8_t, 65536> buffer_{};
 };
 
 // Turns one B,G,R,A row into a Sub-filtered R,G,B(,A) row: each byte minus the same channel
@@ -158,6 +160,11 @@ bool writePng(const PngSource& source, const PngSink& sink) {
         source.pitch < std::ptrdiff_t(source.width) * 4) {
         throw std::invalid_argument("PNG: no picture to encode");
     }
+    // The Adler-32 sums are combined over lengths held in z_off_t (32 bits on Windows).
+    const std::size_t rowBytes = 1 + std::size_t(source.width) * (source.hasAlpha ? 4 : 3);
+    if (rowBytes * std::size_t(source.height) > std::size_t(std::numeric_limits<z_off_t>::max())) {
+        throw std::invalid_argument("PNG: picture too large");
+    }
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int bandCount =
@@ -170,11 +177,17 @@ bool writePng(const PngSource& source, const PngSink& sink) {
         bands[i].last = i == bandCount - 1;
     }
     {
+        // Bands without a thread of their own (none could be started) run on this one.
+        std::vector<int> here = {0};
         std::vector<std::jthread> helpers;
         for (int i = 1; i < bandCount; ++i) {
-            helpers.emplace_back([&source, &band = bands[i]] { compressBand(source, band); });
+            try {
+                helpers.emplace_back([&source, &band = bands[i]] { compressBand(source, band); });
+            } catch (const std::system_error&) {
+                here.push_back(i);
+            }
         }
-        compressBand(source, bands[0]);
+        for (int i : here) compressBand(source, bands[i]);
     }  // the helpers are joined here
     for (const Band& band : bands) {
         if (band.error) std::rethrow_exception(band.error);
@@ -194,7 +207,6 @@ bool writePng(const PngSource& source, const PngSink& sink) {
 
     // The zlib stream ends with the Adler-32 of all filtered rows, combined from the bands'.
     uLong adler = bands[0].adler;
-    const std::size_t rowBytes = 1 + std::size_t(source.width) * (source.hasAlpha ? 4 : 3);
     for (int i = 1; i < bandCount; ++i) {
         adler = adler32_combine(adler, bands[i].adler, z_off_t(rowBytes * bands[i].rowCount));
     }
