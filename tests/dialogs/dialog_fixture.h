@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 #include <memory>
+#include <string>
 
 #include "main_window/tform1.h"
 #include "widgets/selection_frame.h"
@@ -27,6 +33,32 @@ inline QApplication& testApp() {
     }();
     (void)styled;
     return app;
+}
+
+// Names of the window's visible labels and buttons whose text is wider than the room their
+// fixed size leaves for it.
+inline std::string clippedTexts(QWidget* window) {
+    std::string clipped;
+    auto check = [&](QWidget* w, const QString& text, int room) {
+        if (!text.isEmpty() && QFontMetrics(w->font()).horizontalAdvance(text) > room) {
+            clipped += w->objectName().toStdString() + " ";
+        }
+    };
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(window)) check(label, label->text(), label->contentsRect().width());
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(window)) continue;
+        int room = button->width() - 4;
+        if (qobject_cast<QRadioButton*>(button) != nullptr) {
+            room =
+                button->width() -
+                button->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) -
+                button->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button);
+        }
+        check(button, button->text(), room);
+    }
+    return clipped;
 }
 
 // A main window with the default settings, published as Form1; the test then sets the

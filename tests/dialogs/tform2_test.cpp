@@ -100,6 +100,7 @@ TEST_F(TForm2Test, ShowsNameAndHelpText) {
     EXPECT_EQ(doc->findBlockByNumber(31).text(), QString());
     EXPECT_TRUE(form.Memo1->isReadOnly());
     EXPECT_FALSE(form.ImageViewer1->pixmap().isNull());
+    EXPECT_EQ(test::clippedTexts(&form), "");
 }
 
 TEST_F(TForm2Test, ShortcutButtonOpensTheKeyWindowModally) {

@@ -77,6 +77,7 @@ TEST_F(TForm4Test, LettersInUseAreDisabledAndShownInBothColumns) {
     EXPECT_EQ(form.edGenzai[1]->geometry(), QRect(150, 66, 24, 24));
     EXPECT_EQ(form.edHenkoG[2]->geometry(), QRect(191, 92, 24, 24));
     EXPECT_TRUE(form.edHenkoG[0]->isReadOnly());
+    EXPECT_EQ(test::clippedTexts(&form), "");
 }
 
 TEST_F(TForm4Test, LetterClickRewritesTheCheckedActionAndFreesTheOldLetter) {
