@@ -1,17 +1,28 @@
 #include "main_window/tform1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <cmath>
+
+#include "main_window/capture_rules.h"
+#include "main_window/image_export.h"
+#include "main_window/shortcut_rules.h"
 
 #include "dialogs/tform2.h"
 #include "platform/key_state.h"
@@ -161,7 +172,9 @@ TForm1::~TForm1() {
     DesktopDuplication.reset();
 }
 
-void TForm1::setKeyState(std::unique_ptr<KeyState> keyState) { keyState_ = std::move(keyState); }
+void TForm1::setKeyState(std::unique_ptr<KeyState> keyState) {
+    keyState_ = std::move(keyState);
+}
 
 void TForm1::FormCreate() {
     Panel4->hide();
@@ -173,23 +186,39 @@ void TForm1::FormCreate() {
     selStartY = 15.0f;
     Selection1->setPosition(selStartX, selStartY);
     gamenModo = false;
-    setOuterSize(150, 60);
+    setOuterSize(kToolBarWidth, kToolBarHeight);
     Image1->fillPicture(kToolBarGrey);
     Selection1->hide();
     DesktopDuplication.reset();
     cropBitmap = QImage();
+    // Opens in the middle of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(kToolBarWidth / 2, kToolBarHeight / 2));
+    }
 }
+
+namespace {
+std::filesystem::path executableDir() {
+    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String());
+}
+std::filesystem::path userConfigDir() {
+    return std::filesystem::path(
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdU16String());
+}
+}  // namespace
 
 std::filesystem::path TForm1::settingsPath() {
-    const auto exeDir = std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String());
-    const auto configDir = std::filesystem::path(
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdU16String());
-    return settingsFilePath(exeDir, configDir);
+    return settingsFilePath(executableDir(), userConfigDir());
 }
 
-void TForm1::iniYomu() { readSettingsFile(settingsPath()); }
+void TForm1::iniYomu() {
+    readSettingsFile(settingsReadPath(executableDir(), userConfigDir()));
+}
 
-void TForm1::iniKaku() { writeSettingsFile(settingsPath()); }
+void TForm1::iniKaku() {
+    writeSettingsFile(settingsPath());
+}
 
 void TForm1::wakuIroSet(TAlphaColor iro) {
     wakuIro = iro;
@@ -197,19 +226,35 @@ void TForm1::wakuIroSet(TAlphaColor iro) {
 }
 
 void TForm1::setOuterSize(int width, int height) {
-    // The outer size includes the frame; the frame's size is known once the window is shown.
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const int dw = isVisible() ? frame.width() - client.width() : 0;
-    const int dh = isVisible() ? frame.height() - client.height() : 0;
-    setFixedSize(std::max(1, width - dw), std::max(1, height - dh));
+    // The outer size includes the window manager's frame, which is known only once the window
+    // has been framed; until then the frame counts as nothing and the size is set again later.
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    appliedFrameMargins_ = m;
+    setFixedSize(std::max(kMinimumClientWidth, width - m.left() - m.right()),
+                 std::max(kMinimumClientHeight, height - m.top() - m.bottom()));
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!gamenModo && !isFullScreen()) QTimer::singleShot(0, this, [this] {
-            if (!gamenModo && !isFullScreen()) setOuterSize(150, 60);
-        });
+bool TForm1::toolBarState() const {
+    return !gamenModo && !isFullScreen();
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool result = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            // A window manager that framed the window after it was shown: fit the frame in.
+            if (toolBarState() && windowHandle() &&
+                windowHandle()->frameMargins() != appliedFrameMargins_) {
+                setOuterSize(kToolBarWidth, kToolBarHeight);
+            }
+            break;
+        default:
+            break;
+    }
+    return result;
 }
 
 bool TForm1::FormCloseQuery() {
@@ -230,15 +275,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TForm1::btnGetClick() { gamenGetModo(); }
+void TForm1::btnGetClick() {
+    gamenGetModo();
+}
 
 void TForm1::btnHelpClick() {
     if (Form2) Form2->exec();
 }
 
-void TForm1::btnSaisyoukaClick() { showMinimized(); }
+void TForm1::btnSaisyoukaClick() {
+    showMinimized();
+}
 
-void TForm1::btnSyuryoClick() { close(); }
+void TForm1::btnSyuryoClick() {
+    close();
+}
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
     runGuarded(this, [&] { FormKeyDown(event->key()); });
@@ -246,26 +297,233 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::FormKeyDown(int key) {
+    // Keys arrive here only while the window has the focus; the three keys are tested apart.
     if (key == Qt::Key_Escape) reSeto();
     if (key == Qt::Key_F1) mnCopyClick();
     if (key == Qt::Key_F2) mnToFileClick();
 }
 
-// Capture mode, shortcut poll and export: filled in below as they are built.
-void TForm1::gamenGetModo() {}
-void TForm1::timChapTimer() {}
-void TForm1::reSeto() {}
-void TForm1::mnReturnMainClick() { reSeto(); }
+std::vector<DisplayBounds> TForm1::displayList() {
+    std::vector<DisplayBounds> list;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        list.push_back({float(g.left()), float(g.top()), float(g.left() + g.width()),
+                        float(g.top() + g.height())});
+    }
+    return list;
+}
+
+bool TForm1::useNativeDialogs() {
+    // Qt's own file dialog on Linux; the system's dialog where the platform has one of its own.
+    return QGuiApplication::platformName() == QStringLiteral("windows");
+}
+
+void TForm1::gamenGetModo() {
+    gamenModo = true;
+    if (!isFullScreen()) toolBarGeometry_ = frameGeometry();
+
+    const QPoint topLeft = frameGeometry().topLeft();
+    const DisplayChoice choice = chooseDisplay(displayList(), topLeft.x(), topLeft.y());
+    monitorNum = choice.monitorNum;
+    offsetX = choice.offsetX;
+    offsetY = choice.offsetY;
+    selStartX = offsetX + 15.0f;
+    selStartY = offsetY + 15.0f;
+
+    // The window is hidden before it turns full screen, so nothing of it shows in the picture.
+    hide();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* screen = monitorNum < screens.size() ? screens[monitorNum] : this->screen();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (windowHandle()) windowHandle()->setScreen(screen);
+    setGeometry(screen->geometry());
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+
+    Selection1->setPosition(selStartX, selStartY);
+    Selection1->show();
+    Panel2->hide();
+
+    // The picture may show the old capture object's memory: let go of it before freeing it.
+    if (DesktopDuplication) Image1->fillPicture(kToolBarGrey);
+    DesktopDuplication.reset();
+    const QRect g = screen->geometry();
+    const double dpr = screen->devicePixelRatio();
+    const DesktopRect rect{g.left(), g.top(), int(std::lround(g.width() * dpr)),
+                           int(std::lround(g.height() * dpr))};
+    DesktopDuplication = captureFactory_(monitorNum, rect);
+
+    if (DesktopDuplication && DesktopDuplication->isCreated()) {
+        captureStarted_.start();
+        timChap->start(200);
+    } else {
+        // Nothing can be captured: bring the tool bar back rather than leave no window.
+        QTimer::singleShot(0, this, [this] { returnWithCaptureError(); });
+    }
+}
+
+void TForm1::timChapTimer() {
+    if (!timChap->isActive()) return;
+    if (!DesktopDuplication || !DesktopDuplication->isCreated()) {
+        timChap->stop();
+        returnWithCaptureError();
+        return;
+    }
+    if (!DesktopDuplication->FrameGet()) {
+        // The first frame may not be ready yet: ask again on the next ticks for a second.
+        if (captureStarted_.elapsed() < kCaptureRetryMs) {
+            timChap->setInterval(kCaptureRetryIntervalMs);
+            return;
+        }
+        timChap->stop();
+        returnWithCaptureError();
+        return;
+    }
+    const Bitmap* frame = DesktopDuplication->Bitmap();
+    // The picture shows the capture object's own memory; it lives until the next entry.
+    Image1->setPicture(QImage(frame->constBits(), frame->width(), frame->height(), frame->pitch(),
+                              QImage::Format_RGB32));
+    timChap->stop();
+    timChap->setInterval(200);
+    if (!isVisible()) showCaptured();
+}
+
+void TForm1::showCaptured() {
+    Panel2->hide();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* screen = monitorNum < screens.size() ? screens[monitorNum] : this->screen();
+    setGeometry(screen->geometry());
+    showFullScreen();
+    // The view has its full-screen size now; keep the frame on the picture.
+    layout()->activate();
+    Panel1->layout()->activate();
+    Panel3->layout()->activate();
+    const QRectF area = Image1->pictureRect();
+    Selection1->setDragBounds(area);
+    const FramePlacement p = placeFrameInside(
+        Selection1->x() - float(area.left()), Selection1->y() - float(area.top()),
+        Selection1->width(), Selection1->height(), float(area.width()), float(area.height()));
+    Selection1->setPosition(p.x + float(area.left()), p.y + float(area.top()));
+    Panel4->show();
+    Panel4->raise();
+    raise();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::returnWithCaptureError() {
+    reSeto();
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessarin"),
+                                QStringLiteral("画面をキャプチャーできませんでした"),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("captureErrorMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+void TForm1::reSeto() {
+    Image1->fillPicture(kToolBarGrey);
+    timChap->stop();
+    timChap->setInterval(200);
+    setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMinimized));
+    Panel2->show();
+    Panel4->hide();
+    show();
+    if (!toolBarGeometry_.isNull()) move(toolBarGeometry_.topLeft());
+    setOuterSize(kToolBarWidth, kToolBarHeight);
+    Selection1->setDragBounds(QRectF());
+    Selection1->setPosition(15, 15);
+    Selection1->setWidth(70);
+    Selection1->setHeight(70);
+    Selection1->hide();
+    gamenModo = false;
+}
+
+void TForm1::mnReturnMainClick() {
+    reSeto();
+}
+
 void TForm1::mnIroHenkoClick() {
     if (Form2) Form2->exec();
 }
-void TForm1::TtimKeyGetTimer() {}
-void TForm1::gazoCopy() {}
-void TForm1::mnCopyClick() {}
-void TForm1::mnToFileClick() {}
-void TForm1::SaveDialog1Show() {}
-void TForm1::showCaptured() {}
-void TForm1::returnWithCaptureError() {}
-bool TForm1::captureShown() const { return false; }
+
+void TForm1::TtimKeyGetTimer() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (monitorNum >= 0 && monitorNum < screens.size()) {
+        const QRect b = screens[monitorNum]->geometry();
+        const QPoint p = QCursor::pos();
+        // Integer arithmetic: the same values as the float rule for whole-unit positions.
+        Panel4->move(p.x() + 20 - b.left(), p.y() + 20 - b.top());
+    }
+    if (gamenModo) return;
+    // A modal window of ours is open: the shortcuts wait until it closes.
+    if (QApplication::activeModalWidget()) return;
+    keyState_->refresh();
+    const std::array<bool, 3> held = heldShortcuts(*keyState_, keyCode);
+    if (held[0]) gamenGetModo();
+    if (held[1]) showMinimized();
+    if (held[2]) close();
+}
+
+bool TForm1::captureShown() const {
+    return gamenModo && isVisible() && !timChap->isActive() && !Image1->picture().isNull();
+}
+
+void TForm1::gazoCopy() {
+    const QImage& picture = Image1->picture();
+    const QRectF area = Image1->pictureRect();
+    const double sx = area.width() > 0 ? picture.width() / area.width() : 1.0;
+    const double sy = area.height() > 0 ? picture.height() / area.height() : 1.0;
+    const CropRect r = cropRectangle(Selection1->x() - area.left(), Selection1->y() - area.top(),
+                                     Selection1->width(), Selection1->height(), sx, sy);
+    cropBitmap = QImage(r.width, r.height, QImage::Format_RGB32);
+    if (cropBitmap.isNull() && r.width > 0 && r.height > 0) throw std::bad_alloc();
+    copyClipped(picture.isNull() ? nullptr : picture.constBits(), picture.width(), picture.height(),
+                picture.bytesPerLine(), r, cropBitmap.bits(), cropBitmap.width(),
+                cropBitmap.height(), cropBitmap.bytesPerLine(), kToolBarGrey);
+}
+
+void TForm1::mnCopyClick() {
+    if (!captureShown()) return;
+    gazoCopy();
+    copyImageToClipboard(cropBitmap);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
+                        QStringLiteral("クリップボードにコピーしました"), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("copiedMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->open();
+}
+
+void TForm1::mnToFileClick() {
+    if (!captureShown()) return;
+    gazoCopy();
+    if (!SaveDialog1) {
+        SaveDialog1 = new QFileDialog(this);
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setFileMode(QFileDialog::AnyFile);
+        SaveDialog1->setOption(QFileDialog::DontUseNativeDialog, !useNativeDialogs());
+        SaveDialog1->setNameFilters({QStringLiteral("jpeg(*.jpg)"), QStringLiteral("png(*.png)")});
+        SaveDialog1->setDefaultSuffix(QStringLiteral("jpg"));
+    }
+    SaveDialog1Show();
+    if (SaveDialog1->exec() != QDialog::Accepted) return;
+    const QStringList files = SaveDialog1->selectedFiles();
+    if (files.isEmpty()) return;
+    saveImageFile(cropBitmap, files.first());
+}
+
+void TForm1::SaveDialog1Show() {
+    // Every opening proposes the moment's time stamp, replacing whatever was chosen before.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const std::string name =
+        timestampName(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    SaveDialog1->selectFile(QString::fromStdString(name));
+}
 
 }  // namespace tessarin

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "capture/desktop_duplication.h"
+#include "main_window/capture_rules.h"
 #include "main_window/settings.h"
 
 class QFileDialog;
@@ -23,17 +28,17 @@ class SelectionFrame;
 class KeyState;
 
 // Capture state, shared with the shortcut poll.
-extern bool gamenModo;     // true from the first step of the entry until the return ends
-extern int monitorNum;     // display chosen at the last entry
-extern float offsetX;      // main window's left edge relative to that display
-extern float offsetY;      // main window's top edge relative to that display
-extern float selStartX;    // where the selection frame is put at entry
+extern bool gamenModo;   // true from the first step of the entry until the return ends
+extern int monitorNum;   // display chosen at the last entry
+extern float offsetX;    // main window's left edge relative to that display
+extern float offsetY;    // main window's top edge relative to that display
+extern float selStartX;  // where the selection frame is put at entry
 extern float selStartY;
 
 // The main window: a 150 x 60 tool bar at rest, the full-screen frozen picture in capture mode.
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     using CaptureFactory = std::function<std::unique_ptr<TFMXDesktopDuplication>(
         int monitor, const DesktopRect& displayRect)>;
 
@@ -101,12 +106,12 @@ public:
     // The current capture object, or none.
     std::unique_ptr<TFMXDesktopDuplication> DesktopDuplication;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
-private:
+  private:
     void FormCreate();
     bool FormCloseQuery();
     void FormKeyDown(int key);
@@ -115,10 +120,24 @@ private:
     void showCaptured();
     void returnWithCaptureError();
     bool captureShown() const;
+    static std::vector<DisplayBounds> displayList();
+    static bool useNativeDialogs();
+
+    bool toolBarState() const;
+
+    static constexpr int kToolBarWidth = 150;
+    static constexpr int kToolBarHeight = 60;
+    // The tool bar's buttons stay usable under a window manager with a very large frame.
+    static constexpr int kMinimumClientWidth = 80;
+    static constexpr int kMinimumClientHeight = 21;
+    static constexpr int kCaptureRetryMs = 1000;
+    static constexpr int kCaptureRetryIntervalMs = 20;
 
     CaptureFactory captureFactory_;
     std::unique_ptr<KeyState> keyState_;
-    int frameRetries_ = 0;
+    QElapsedTimer captureStarted_;
+    QRect toolBarGeometry_;
+    QMargins appliedFrameMargins_;  // where the tool bar was when capture mode began
 };
 
 extern TForm1* Form1;

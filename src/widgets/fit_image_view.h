@@ -10,7 +10,7 @@ namespace tessarin {
 // display scale.
 class FitImageView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit FitImageView(QWidget* parent = nullptr);
 
     const QImage& picture() const { return picture_; }
@@ -22,10 +22,10 @@ public:
     // Where the picture is drawn inside the widget, in the widget's units.
     QRectF pictureRect() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage picture_;
 };
 

@@ -107,11 +107,19 @@ void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
     if (drag_ == Drag::None) {
         switch (hitTest(event->position())) {
             case Drag::TopLeft:
-            case Drag::BottomRight: setCursor(Qt::SizeFDiagCursor); break;
+            case Drag::BottomRight:
+                setCursor(Qt::SizeFDiagCursor);
+                break;
             case Drag::TopRight:
-            case Drag::BottomLeft: setCursor(Qt::SizeBDiagCursor); break;
-            case Drag::Move: setCursor(Qt::SizeAllCursor); break;
-            case Drag::None: unsetCursor(); break;
+            case Drag::BottomLeft:
+                setCursor(Qt::SizeBDiagCursor);
+                break;
+            case Drag::Move:
+                setCursor(Qt::SizeAllCursor);
+                break;
+            case Drag::None:
+                unsetCursor();
+                break;
         }
         return;
     }
@@ -147,7 +155,8 @@ void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
             r = std::clamp(r + dx, l + m, b.right());
             btm = std::clamp(btm + dy, t + m, b.bottom());
             break;
-        case Drag::None: break;
+        case Drag::None:
+            break;
     }
     x_ = float(l);
     y_ = float(t);

@@ -12,7 +12,7 @@ namespace tessarin {
 // Position and size are kept as floats; the widget's own geometry is whole pixels.
 class SelectionFrame : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr float kGripSize = 5.0f;
     static constexpr float kMinimumSize = 15.0f;
 
@@ -34,13 +34,13 @@ public:
     void setDragBounds(const QRectF& bounds) { dragBounds_ = bounds; }
     QRectF dragBounds() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     enum class Drag { None, Move, TopLeft, TopRight, BottomLeft, BottomRight };
     Drag hitTest(QPointF local) const;
     void syncGeometry();

@@ -1,0 +1,95 @@
+// From "G" to the frozen picture on screen: runs the real main window on the X display given by
+// DISPLAY, enters capture mode repeatedly and prints the median of
+//   - the whole time from the entry to the first paint of the frozen picture (timer included),
+//   - our own work in it: the frame taken and the window shown and painted (timer excluded).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "main_window/tform1.h"
+#include "widgets/fit_image_view.h"
+
+namespace {
+
+class PaintWatch : public QObject {
+  public:
+    bool painted = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted = true;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// Notes when the one-shot capture timer delivers its tick.
+class TickWatch : public QObject {
+  public:
+    QElapsedTimer* clock = nullptr;
+    qint64 at = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Timer && clock) at = clock->nsecsElapsed();
+        return QObject::eventFilter(o, e);
+    }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    using namespace tessarin;
+    TForm1 form;
+    Form1 = &form;
+    form.TtimKeyGet->stop();  // no shortcuts while measuring
+    form.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) app.processEvents();
+
+    PaintWatch watch;
+    form.Image1->installEventFilter(&watch);
+    TickWatch tickWatch;
+    form.timChap->installEventFilter(&tickWatch);
+    std::vector<double> total, own;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        tickWatch.clock = &t;
+        tickWatch.at = 0;
+        form.gamenGetModo();
+        const qint64 entered = t.nsecsElapsed();
+        // Wait for the tick; it is due 200 ms after the entry.
+        while (form.timChap->isActive() && t.elapsed() < 3000) {
+            app.processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        watch.painted = false;
+        while (!watch.painted && t.elapsed() < 5000) app.processEvents();
+        const qint64 shown = t.nsecsElapsed();
+        if (form.Image1->picture().isNull()) {
+            std::fprintf(stderr, "no picture was captured\n");
+            return 1;
+        }
+        total.push_back(shown / 1e6);
+        // Our own work: the entry itself, the tick handler and the show-and-paint after it.
+        own.push_back(entered / 1e6 + (shown - tickWatch.at) / 1e6);
+        form.reSeto();
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 150) app.processEvents();
+    }
+    const QSize s = QGuiApplication::primaryScreen()->size();
+    std::printf(
+        "capture mode %dx%d: G to frozen picture on screen %.1f ms (median of %d), "
+        "our own work %.1f ms (timer 200 ms)\n",
+        s.width(), s.height(), median(total), runs, median(own));
+    return 0;
+}

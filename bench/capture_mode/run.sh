@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Prints the time from "G" to the frozen picture on screen at 1920x1080 and 3840x2160.
+#   bench/capture_mode/run.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+for size in 1920x1080 3840x2160; do
+    "$root/tests/with-xvfb.sh" --screen "${size}x24" -- "$build/bench/capture_mode/capture_mode_bench" 20
+done

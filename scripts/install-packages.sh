@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing from the given groups.
+#   install-packages.sh build|test|windows ...
+set -euo pipefail
+
+build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+       libx11-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev libpng-dev
+       fonts-ipafont-gothic fonts-liberation2)
+test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-utils x11-utils
+      openbox imagemagick clang libclang-rt-dev)
+windows=(g++-mingw-w64-x86-64-posix wine wine64 xz-utils zip)
+
+want=()
+for group in "$@"; do
+    case "$group" in
+        build) want+=("${build[@]}") ;;
+        test) want+=("${test[@]}") ;;
+        windows) want+=("${windows[@]}") ;;
+        *) echo "install-packages.sh: unknown group $group" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for p in "${want[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ "${#missing[@]}" -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+else
+    echo "These Debian packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

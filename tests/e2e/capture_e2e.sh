@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# End to end: a known picture on the screen, "G" freezes it full screen, [F1] copies exactly the
+# framed pixels, [F2] saves PNG and JPEG files, [Esc] gives back the 150 x 60 tool bar.
+#   capture_e2e.sh TESSARIN SHOW_PICTURE SCENARIO
+# SCENARIO: one (one monitor), two (tool bar on the right of two monitors), scale2 (Qt at 200 %)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+bin=$1
+show=$2
+scenario=$3
+
+read -r SW SH < <(xdpyinfo | awk '/dimensions:/ {split($2, a, "x"); print a[1], a[2]}')
+managed=()
+[ "$scenario" = wm ] && managed=(managed)
+"$show" 0 0 "$SW" "$SH" "${managed[@]}" &
+painter=$!
+trap 'kill $painter 2>/dev/null || true; stop_tessarin 2>/dev/null || true' EXIT
+sleep 1
+tmp=$(mktemp -d)
+screenshot "$tmp/ref.png"
+
+scale=1
+envs=()
+case "$scenario" in
+    one) ;;
+    wm) ;;
+    two) ;;
+    scale2) scale=2; envs=(QT_SCALE_FACTOR=2) ;;
+    *) fail "unknown scenario $scenario" ;;
+esac
+
+start_tessarin "$bin" "${envs[@]}"
+window_geometry "$WIN"
+note "tool bar at ${GX},${GY} ${GWIDTH}x${GHEIGHT}"
+[ "$scale" = 1 ] && { [ "$GWIDTH" -le 150 ] && [ "$GHEIGHT" -le 60 ] || fail "tool bar is ${GWIDTH}x${GHEIGHT}"; }
+
+# Place the tool bar: on the right monitor for "two", somewhere inside otherwise.
+if [ "$scenario" = two ]; then
+    xdotool windowmove --sync "$WIN" 2000 100 || xdotool windowmove "$WIN" 2000 100
+    monX=1920; monY=0; monW=1280; monH=1024
+else
+    xdotool windowmove --sync "$WIN" 300 200 || xdotool windowmove "$WIN" 300 200
+    monX=0; monY=0; monW=$SW; monH=$SH
+fi
+sleep 0.5
+window_geometry "$WIN"
+tbX=$GX; tbY=$GY   # physical pixels of the client area's top-left corner
+# The window's outer corner, frame included (a window manager's frame extents, else none).
+read -r fl _ ft _ < <(xprop -id "$WIN" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d , ; echo 0 0 0 0)
+outerX=$((tbX - ${fl:-0})); outerY=$((tbY - ${ft:-0}))
+note "tool bar moved to $tbX,$tbY (outer corner $outerX,$outerY)"
+
+# "G": the button sits at the tool bar's top-left corner.
+click_at $((tbX + 10 * scale)) $((tbY + 10 * scale))
+full_screen() { window_geometry "$WIN"; [ "${GWIDTH}x${GHEIGHT}" = "${monW}x${monH}" ]; }
+wait_for full_screen || { xwininfo -id "$WIN"; fail "the window did not go full screen on the monitor"; }
+sleep 0.7
+screenshot "$tmp/frozen.png"
+window_geometry "$WIN"
+[ "$GX" = "$monX" ] && [ "$GY" = "$monY" ] || fail "capture window at $GX,$GY, want $monX,$monY"
+
+# The frozen picture: far from the frame and the marker it equals the screen before.
+crop_of "$tmp/frozen.png" "200x100+$((monX + monW - 300))+$((monY + monH - 200))" "$tmp/a.png"
+crop_of "$tmp/ref.png" "200x100+$((monX + monW - 300))+$((monY + monH - 200))" "$tmp/b.png"
+same_picture "$tmp/a.png" "$tmp/b.png" || fail "the frozen picture differs from the screen"
+
+# The frame starts 15 units right of and below the tool bar's corner (the window's frame
+# position, which is the client position when no window manager decorates it).
+frameX=$(( (outerX - monX) + 15 * scale ))
+frameY=$(( (outerY - monY) + 15 * scale ))
+size=$((70 * scale))
+
+note "[F1]"
+xdotool key F1
+sleep 0.5
+xclip -selection clipboard -t image/png -o >"$tmp/clip.png" || fail "no image/png on the clipboard"
+crop_of "$tmp/ref.png" "${size}x${size}+$((monX + frameX))+$((monY + frameY))" "$tmp/want.png"
+same_picture "$tmp/clip.png" "$tmp/want.png" || fail "clipboard picture is not the framed region"
+xdotool key Return   # closes the confirmation message
+sleep 0.3
+
+if [ "$scenario" = one ] || [ "$scenario" = wm ]; then
+    note "drag the frame by its inside, then copy again"
+    cx=$((monX + frameX + 35)); cy=$((monY + frameY + 35))
+    xdotool mousemove --sync $cx $cy mousedown 1 mousemove --sync $((cx + 40)) $((cy + 25)) \
+        mousemove --sync $((cx + 100)) $((cy + 50)) mouseup 1
+    sleep 0.3
+    xdotool key F1
+    sleep 0.5
+    xclip -selection clipboard -t image/png -o >"$tmp/clip2.png"
+    crop_of "$tmp/ref.png" "70x70+$((monX + frameX + 100))+$((monY + frameY + 50))" "$tmp/want2.png"
+    same_picture "$tmp/clip2.png" "$tmp/want2.png" || fail "moved frame copies the wrong region"
+    xdotool key Return
+    sleep 0.3
+    frameX=$((frameX + 100)); frameY=$((frameY + 50))
+    crop_of "$tmp/ref.png" "70x70+$((monX + frameX))+$((monY + frameY))" "$tmp/want.png"
+
+    note "[F2] to PNG and JPEG"
+    for ext in png jpg; do
+        out="$tmp/saved-$ext.$ext"
+        xdotool key F2
+        wait_for xdotool search --onlyvisible --pid "$PID" --class '' --name '.' || true
+        sleep 1
+        xdotool key ctrl+a
+        xdotool type --delay 5 "$out"
+        xdotool key Return
+        wait_for test -s "$out" || fail "no $ext file written"
+        sleep 0.3
+    done
+    same_picture "$tmp/saved-png.png" "$tmp/want.png" || fail "saved PNG is not the framed region"
+    [ "$($IM_CONVERT "$tmp/saved-jpg.jpg" -format '%m %wx%h' info:)" = "JPEG 70x70" ] ||
+        fail "saved JPEG is not a 70x70 JPEG"
+fi
+
+note "[Esc]"
+xdotool key Escape
+sleep 0.7
+window_geometry "$WIN"
+[ "$scale" = 1 ] && { [ "$GWIDTH" -le 150 ] && [ "$GHEIGHT" -le 60 ] || fail "after Esc the window is ${GWIDTH}x${GHEIGHT}"; }
+[ "$GWIDTH" -lt 400 ] || fail "after Esc the window is still ${GWIDTH}x${GHEIGHT}"
+
+stop_tessarin
+echo "PASS $scenario"

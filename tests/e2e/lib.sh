@@ -1,0 +1,69 @@
+# Helpers for the end-to-end tests: run inside tests/with-xvfb.sh, drive the real program with
+# xdotool (XTEST), read the clipboard with xclip and compare pictures with ImageMagick.
+set -euo pipefail
+
+IM_CONVERT=/usr/bin/convert     # the real ImageMagick, whatever else is first on PATH
+IM_COMPARE=/usr/bin/compare
+IM_IMPORT=/usr/bin/import
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "--- $*"; }
+
+# wait_for COMMAND...: retries for up to 10 s
+wait_for() {
+    local i
+    for i in $(seq 1 100); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts the program from a copy in its own folder, so its settings file lands there.
+start_tessarin() {  # start_tessarin BINARY [ENV=VALUE...]
+    local bin=$1
+    shift
+    WORK=$(mktemp -d)
+    cp "$bin" "$WORK/tessarin"
+    (cd "$WORK" && env "$@" ./tessarin >"$WORK/out.log" 2>&1 &
+     echo $! >"$WORK/pid")
+    PID=$(cat "$WORK/pid")
+    wait_for xdotool search --onlyvisible --pid "$PID" --name '^Tessarin$' || fail "no tool bar window"
+    WIN=$(xdotool search --onlyvisible --pid "$PID" --name '^Tessarin$' | head -n1)
+    sleep 0.5
+}
+
+stop_tessarin() {
+    kill "$PID" 2>/dev/null || true
+    wait "$PID" 2>/dev/null || true
+}
+
+# window_geometry WIN -> sets GX GY GWIDTH GHEIGHT: the client area on the root window
+# (xwininfo's absolute position; xdotool's is off by the frame under some window managers)
+window_geometry() {
+    local info
+    info=$(xwininfo -id "$1")
+    GX=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+    GY=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+    GWIDTH=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    GHEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+}
+
+# Clicks at a point of the root window.
+click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
+
+# same_picture A B: the two pictures have the same size and identical pixels
+same_picture() {
+    local sa sb
+    sa=$($IM_CONVERT "$1" -format '%wx%h' info:)
+    sb=$($IM_CONVERT "$2" -format '%wx%h' info:)
+    [ "$sa" = "$sb" ] || { echo "size $sa != $sb" >&2; return 1; }
+    local diff
+    diff=$($IM_COMPARE -metric AE "$1" "$2" null: 2>&1 || true)
+    [ "$diff" = "0" ] || { echo "$diff pixels differ" >&2; return 1; }
+}
+
+# crop_of SOURCE WxH+X+Y OUT
+crop_of() { $IM_CONVERT "$1" -crop "$2" +repage -alpha off "$3"; }
+
+screenshot() { $IM_IMPORT -window root "$1"; }
