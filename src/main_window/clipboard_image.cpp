@@ -3,6 +3,7 @@
 #include "main_window/image_export.h"
 
 #include <exception>
+#include <system_error>
 
 namespace tessarin {
 namespace {
@@ -14,9 +15,16 @@ const QString kPngMime = QStringLiteral("image/png");
 ClipboardImage::ClipboardImage(const QImage& image, Encoding encoding) : image_(image) {
     setImageData(image_);
     // The worker reads image_ only; QImage's sharing keeps the pixels alive and unchanged.
-    const auto policy =
-        encoding == Encoding::InBackground ? std::launch::async : std::launch::deferred;
-    png_ = std::async(policy, [this] { return tessarin::pngBytes(image_); }).share();
+    const auto encode = [this] { return tessarin::pngBytes(image_); };
+    if (encoding == Encoding::InBackground) {
+        try {
+            png_ = std::async(std::launch::async, encode).share();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: encode at the first request instead.
+        }
+    }
+    png_ = std::async(std::launch::deferred, encode).share();
 }
 
 QStringList ClipboardImage::formats() const {
