@@ -81,7 +81,7 @@ fi
 
 [ -f "$sdk" ] || fail "Qt SDK not found: $sdk (expected at ../shared/qt-windows/ beside the repository)"
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || fail "mingw-w64 is missing (package g++-mingw-w64-x86-64-posix)"
-for tool in cmake ninja Xvfb xdotool xsetroot xwininfo import convert python3; do
+for tool in cmake ninja Xvfb xdotool xsetroot xwininfo import convert compare; do
     command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 wine_tools

@@ -15,7 +15,6 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-win}
-here=$repo/tests/e2e_windows
 art=$build/smoke
 readonly border=4 caption=23 outer_w=150 outer_h=60
 
@@ -75,9 +74,24 @@ click_client() {
 
 read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
 
-# A known picture on the screen for the capture check.
-python3 "$here/screen_pattern.py" make "$screen_w" "$screen_h" "$work/pattern.xbm"
+# A known picture on the screen for the capture check: random bits, so that any shift, scaling
+# or flip of the frozen picture shows up as many wrong pixels. xsetroot draws set bits in the
+# foreground colour; reference.png is the same picture in colour.
+convert -size "${screen_w}x${screen_h}" xc:gray50 -seed 7 +noise Random -channel G -separate \
+    -threshold 50% -monochrome "$work/pattern.xbm"
+convert "$work/pattern.xbm" -fill '#ff8000' -opaque black -fill '#0040c0' -opaque white \
+    -type TrueColor "$work/reference.png"
 xsetroot -bitmap "$work/pattern.xbm" -fg '#ff8000' -bg '#0040c0'
+
+# same_region SHOT X Y W H: prints how many pixels of that rectangle differ from the reference
+same_region() {
+    local geo="$4x$5+$2+$3" n
+    convert "$1" -crop "$geo" +repage "$work/a.png"
+    convert "$work/reference.png" -crop "$geo" +repage "$work/b.png"
+    n=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
+    echo "$n of $(($4 * $5)) pixels differ"
+    [ "$n" = 0 ]
+}
 
 "$repo/scripts/make-windows-release.sh" --no-zip "$work/tessarin" >/dev/null
 folder=$work/tessarin
@@ -114,11 +128,9 @@ if compgen -G "$repo/src/capture/gdi/*.cpp" >/dev/null; then
     if g=$(wait_geometry "$win" "$screen_w" "$screen_h" 0 0); then
         ok "capture mode fills the screen ($g)"
         sleep 1
-        import -window root -depth 8 "$work/capture.ppm"
-        convert "$work/capture.ppm" "$art/capture.png"
+        import -window root -depth 8 "$art/capture.png"
         # Away from the selection frame (top left) and the pointer marker (bottom right).
-        if r=$(python3 "$here/screen_pattern.py" check "$work/capture.ppm" "$work/pattern.xbm" \
-            100 100 $((screen_w - 200)) $((screen_h - 200))); then
+        if r=$(same_region "$art/capture.png" 100 100 $((screen_w - 200)) $((screen_h - 200))); then
             ok "frozen picture shows the screen: $r"
         else
             bad "frozen picture differs from the screen: $r"
