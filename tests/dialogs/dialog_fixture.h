@@ -73,7 +73,7 @@ class MainWindowFixture : public ::testing::Test {
         kiiIro = kDefaultKiiIro;
         for (std::size_t i = 0; i < 3; ++i) {
             keyMoji[i] = std::string(kDefaultKeyMoji[i]);
-            keyCode[i] = static_cast<std::uint16_t>(kDefaultKeyMoji[i][0]);
+            keyCode[i] = keyCodeOf(keyMoji[i]);
         }
         // As the main window leaves it after its creation: black until the About window
         // hands the stored colour back.
