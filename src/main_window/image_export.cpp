@@ -31,7 +31,7 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the PNG path reads B, G, R, A by
 
 // The picture as 32-bit rows: captures come as ARGB32 or RGB32 and pass as they are (shared,
 // not copied); any other format is converted once.
-QImage bgraPicture(const QImage& image) {
+[[maybe_unused]] QImage bgraPicture(const QImage& image) {
     if (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32) {
         return image;
     }
