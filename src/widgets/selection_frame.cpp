@@ -8,6 +8,11 @@
 namespace tessarin {
 
 namespace {
+// std::clamp with an empty range (a frame already outside its bounds) keeps the lower bound.
+double clampTo(double v, double lo, double hi) {
+    return std::max(lo, std::min(v, hi));
+}
+
 // The widget reaches this far beyond the frame so that the grips can be drawn and grabbed.
 constexpr int kMargin = 6;
 }  // namespace
@@ -67,8 +72,10 @@ void SelectionFrame::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(r.adjusted(0, 0, -1, -1));
     // Corner grips: small squares centred on the corners.
+    // A light edge keeps the grips visible on dark pictures whatever the frame's colour.
     const float g = kGripSize;
     p.setBrush(color_);
+    p.setPen(QPen(QColor(255, 255, 255, color_.alpha()), 1.0));
     for (const QPointF c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
         p.drawRect(QRectF(c.x() - g / 2, c.y() - g / 2, g, g));
     }
@@ -133,27 +140,27 @@ void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
     switch (drag_) {
         case Drag::Move: {
             const double w = pressRect_.width(), h = pressRect_.height();
-            l = std::clamp(l + dx, b.left(), std::max(b.left(), b.right() - w));
-            t = std::clamp(t + dy, b.top(), std::max(b.top(), b.bottom() - h));
+            l = clampTo(l + dx, b.left(), std::max(b.left(), b.right() - w));
+            t = clampTo(t + dy, b.top(), std::max(b.top(), b.bottom() - h));
             r = l + w;
             btm = t + h;
             break;
         }
         case Drag::TopLeft:
-            l = std::clamp(l + dx, b.left(), r - m);
-            t = std::clamp(t + dy, b.top(), btm - m);
+            l = clampTo(l + dx, b.left(), r - m);
+            t = clampTo(t + dy, b.top(), btm - m);
             break;
         case Drag::TopRight:
-            r = std::clamp(r + dx, l + m, b.right());
-            t = std::clamp(t + dy, b.top(), btm - m);
+            r = clampTo(r + dx, l + m, b.right());
+            t = clampTo(t + dy, b.top(), btm - m);
             break;
         case Drag::BottomLeft:
-            l = std::clamp(l + dx, b.left(), r - m);
-            btm = std::clamp(btm + dy, t + m, b.bottom());
+            l = clampTo(l + dx, b.left(), r - m);
+            btm = clampTo(btm + dy, t + m, b.bottom());
             break;
         case Drag::BottomRight:
-            r = std::clamp(r + dx, l + m, b.right());
-            btm = std::clamp(btm + dy, t + m, b.bottom());
+            r = clampTo(r + dx, l + m, b.right());
+            btm = clampTo(btm + dy, t + m, b.bottom());
             break;
         case Drag::None:
             break;

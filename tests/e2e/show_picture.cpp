@@ -1,6 +1,7 @@
 // Shows a known picture in a frameless window covering the given rectangle of the desktop, so
 // the end-to-end tests have screen content whose every pixel they can check.
-//   show_picture X Y WIDTH HEIGHT [managed]
+//   show_picture X Y WIDTH HEIGHT [managed] [FILE]
+// FILE: show that picture instead of the generated one (for screenshots).
 // "managed" leaves the window to the window manager (full screen) instead of bypassing it, so
 // that the program under test can be stacked above it.
 #include <QApplication>
@@ -40,10 +41,11 @@ class PictureWindow : public QWidget {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 5 && argc != 6) return 2;
-    const bool managed = argc == 6;
+    if (argc < 5 || argc > 7) return 2;
+    const bool managed = argc >= 6 && QByteArray(argv[5]) == "managed";
+    const QString file = argc == 7 ? QString::fromLocal8Bit(argv[6]) : QString();
     const int x = atoi(argv[1]), y = atoi(argv[2]), w = atoi(argv[3]), h = atoi(argv[4]);
-    PictureWindow win(knownPicture(w, h));
+    PictureWindow win(file.isEmpty() ? knownPicture(w, h) : QImage(file));
     win.setGeometry(x, y, w, h);
     if (managed) {
         win.setWindowFlags(Qt::FramelessWindowHint);
