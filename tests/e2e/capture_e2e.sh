@@ -2,7 +2,9 @@
 # End to end: a known picture on the screen, "G" freezes it full screen, [F1] copies exactly the
 # framed pixels, [F2] saves PNG and JPEG files, [Esc] gives back the 150 x 60 tool bar.
 #   capture_e2e.sh TESSARIN SHOW_PICTURE SCENARIO
-# SCENARIO: one (one monitor), two (tool bar on the right of two monitors), scale2 (Qt at 200 %)
+# SCENARIO: one (one monitor), wm (the same under a window manager), two (tool bar on the right
+# of two monitors), scale2 (Qt at 200 %), scale150two (Qt at 150 %, tool bar on the right of two
+# monitors, the region saved as PNG)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -27,6 +29,7 @@ case "$scenario" in
     wm) ;;
     two) ;;
     scale2) scale=2; envs=(QT_SCALE_FACTOR=2) ;;
+    scale150two) scale=1.5; envs=(QT_SCALE_FACTOR=1.5) ;;
     *) fail "unknown scenario $scenario" ;;
 esac
 
@@ -36,7 +39,7 @@ note "tool bar at ${GX},${GY} ${GWIDTH}x${GHEIGHT}"
 [ "$scale" = 1 ] && { [ "$GWIDTH" -le 150 ] && [ "$GHEIGHT" -le 60 ] || fail "tool bar is ${GWIDTH}x${GHEIGHT}"; }
 
 # Place the tool bar: on the right monitor for "two", somewhere inside otherwise.
-if [ "$scenario" = two ]; then
+if [ "$scenario" = two ] || [ "$scenario" = scale150two ]; then
     xdotool windowmove --sync "$WIN" 2000 100 || xdotool windowmove "$WIN" 2000 100
     monX=1920; monY=0; monW=1280; monH=1024
 else
@@ -52,8 +55,14 @@ outerX=$((tbX - ${fl:-0})); outerY=$((tbY - ${ft:-0}))
 note "tool bar moved to $tbX,$tbY (outer corner $outerX,$outerY)"
 
 # "G": the button sits at the tool bar's top-left corner.
-click_at $((tbX + 10 * scale)) $((tbY + 10 * scale))
-full_screen() { window_geometry "$WIN"; [ "${GWIDTH}x${GHEIGHT}" = "${monW}x${monH}" ]; }
+times() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", a * b }'; }
+click_at $((tbX + $(times 10 $scale))) $((tbY + $(times 10 $scale)))
+# Full screen on the monitor (a fractional scale may round the size by a pixel).
+full_screen() {
+    window_geometry "$WIN"
+    [ $((GWIDTH - monW)) -ge -1 ] && [ $((GWIDTH - monW)) -le 1 ] &&
+        [ $((GHEIGHT - monH)) -ge -1 ] && [ $((GHEIGHT - monH)) -le 1 ]
+}
 wait_for full_screen || { xwininfo -id "$WIN"; fail "the window did not go full screen on the monitor"; }
 sleep 0.7
 screenshot "$tmp/frozen.png"
@@ -67,9 +76,43 @@ same_picture "$tmp/a.png" "$tmp/b.png" || fail "the frozen picture differs from 
 
 # The frame starts 15 units right of and below the tool bar's corner (the window's frame
 # position, which is the client position when no window manager decorates it).
-frameX=$(( (outerX - monX) + 15 * scale ))
-frameY=$(( (outerY - monY) + 15 * scale ))
-size=$((70 * scale))
+frameX=$(( (outerX - monX) + $(times 15 $scale) ))
+frameY=$(( (outerY - monY) + $(times 15 $scale) ))
+size=$(times 70 $scale)
+
+# Where Qt's logical units do not map to whole pixels, the frame's place can be a pixel off the
+# estimate: the picture must equal the screen's pixels at one place within two pixels of it.
+matches_near() {  # matches_near PICTURE X Y SIZE
+    local dx dy
+    for dy in 0 -1 1 -2 2; do
+        for dx in 0 -1 1 -2 2; do
+            crop_of "$tmp/ref.png" "${4}x${4}+$(($2 + dx))+$(($3 + dy))" "$tmp/near.png"
+            same_picture "$1" "$tmp/near.png" 2>/dev/null && return 0
+        done
+    done
+    return 1
+}
+
+if [ "$scenario" = scale150two ]; then
+    note "[F2] to PNG at 150 %"
+    out="$tmp/saved.png"
+    xdotool key F2
+    sleep 1.5
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$out"
+    xdotool key Return
+    wait_for test -s "$out" || fail "no PNG file written"
+    sleep 0.3
+    [ "$($IM_CONVERT "$out" -format '%wx%h' info:)" = "${size}x${size}" ] ||
+        fail "saved PNG is $($IM_CONVERT "$out" -format '%wx%h' info:), want ${size}x${size}"
+    matches_near "$out" $((monX + frameX)) $((monY + frameY)) "$size" ||
+        fail "saved PNG is not the framed region at full resolution"
+    xdotool key Escape
+    sleep 0.5
+    stop_tessarin
+    echo "PASS $scenario"
+    exit 0
+fi
 
 note "[F1]"
 xdotool key F1

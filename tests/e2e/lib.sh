@@ -67,3 +67,24 @@ same_picture() {
 crop_of() { $IM_CONVERT "$1" -crop "$2" +repage -alpha off "$3"; }
 
 screenshot() { $IM_IMPORT -window root "$1"; }
+
+# hold_keys KEY...: presses the keys in order, holds them 0.2 s (ten shortcut polls), releases
+# them in reverse order
+hold_keys() {
+    local keys=("$@") i
+    xdotool keydown "${keys[@]}"
+    sleep 0.2
+    for ((i = ${#keys[@]} - 1; i >= 0; i--)); do xdotool keyup "${keys[i]}"; done
+}
+
+# is_size WIN WxH: the window's client area has that size
+is_size() { window_geometry "$1"; [ "${GWIDTH}x${GHEIGHT}" = "$2" ]; }
+
+# is_minimised WIN: the window manager shows the window as hidden (EWMH) or iconic (ICCCM)
+is_minimised() {
+    xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN ||
+        xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'
+}
+
+# has_ended PID: the process is gone
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
