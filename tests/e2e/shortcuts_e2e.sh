@@ -34,8 +34,8 @@ start_painter() {
     [ "$scenario" = wm ] && managed=(managed)
     "$show" 0 0 "$SW" "$SH" "${managed[@]}" &
     painter=$!
-    wait_for xdotool search --onlyvisible --pid "$painter" --name '' || fail "no picture window"
-    PAINTER_WIN=$(xdotool search --onlyvisible --pid "$painter" --name '' | head -n1)
+    wait_for xdotool search --onlyvisible --classname '^show_picture$' || fail "no picture window"
+    PAINTER_WIN=$(xdotool search --onlyvisible --classname '^show_picture$' | head -n1)
     sleep 0.5
     screenshot "$tmp/ref.png"
 }
@@ -191,6 +191,12 @@ two)
     xrandr --delmonitor tessarin-1 >/dev/null
     sleep 0.5
     has_ended "$PID" && fail "the program ended when a monitor went away"
+    # The marker's monitor is gone; capture mode now takes the one monitor left.
+    focus_elsewhere
+    hold_keys ctrl alt g
+    wait_for capture_shown 1920x1080 || fail "no capture window on the monitor left"
+    xdotool key Escape
+    wait_for tool_bar_shown || fail "[Esc] did not bring the tool bar back"
     close_with_chord
     ;;
 *) fail "unknown scenario $scenario" ;;
