@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "main_window/tform1.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[]) {
         while (form.timChap->isActive() && t.elapsed() < 3000) {
             app.processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
+        const qint64 tickDone = t.nsecsElapsed();
         watch.painted = false;
         while (!watch.painted && t.elapsed() < 5000) app.processEvents();
         const qint64 shown = t.nsecsElapsed();
@@ -81,6 +83,9 @@ int main(int argc, char* argv[]) {
         total.push_back(shown / 1e6);
         // Our own work: the entry itself, the tick handler and the show-and-paint after it.
         own.push_back(entered / 1e6 + (shown - tickWatch.at) / 1e6);
+        if (std::getenv("TESSARIN_BENCH_DETAIL"))
+            std::printf("entry %.1f  tick handler %.1f  show+paint %.1f ms\n", entered / 1e6,
+                        (tickDone - tickWatch.at) / 1e6, (shown - tickDone) / 1e6);
         form.reSeto();
         QElapsedTimer pause;
         pause.start();
