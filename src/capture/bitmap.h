@@ -16,6 +16,10 @@ class Bitmap {
     };
 
     Bitmap() = default;
+    Bitmap(const Bitmap&) = delete;  // pixels may be shared with a capture back-end
+    Bitmap& operator=(const Bitmap&) = delete;
+    Bitmap(Bitmap&&) = default;
+    Bitmap& operator=(Bitmap&&) = default;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -23,10 +27,14 @@ class Bitmap {
     bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
 
     // Resizes to width x height; the content is unspecified afterwards (not cleared, since
-    // every caller overwrites it). The memory is kept when the byte size does not change.
+    // every caller overwrites it). Its own memory is kept when the byte size does not change.
     // Negative sizes give 0. Throws std::bad_alloc when memory runs out, leaving the bitmap
     // as it was.
     void setSize(int width, int height);
+
+    // Takes pixels that someone else filled (rows width * 4 bytes apart) instead of copying
+    // them; they are shared until the next setSize or adopt.
+    void adopt(int width, int height, std::shared_ptr<std::uint8_t[]> pixels);
 
     // Access for writing; valid until the next setSize. unmap() ends the access.
     Mapped map() { return {pixels_.get(), pitch()}; }
@@ -40,7 +48,8 @@ class Bitmap {
     int width_ = 0;
     int height_ = 0;
     std::size_t size_ = 0;
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    bool adopted_ = false;
+    std::shared_ptr<std::uint8_t[]> pixels_;
 };
 
 }  // namespace tessarin

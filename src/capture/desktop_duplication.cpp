@@ -106,6 +106,11 @@ bool TFMXDesktopDuplication::FrameGet() {
     image.alphaUndefined = desc.format == kFormatB8G8R8X8;
     image.rotation = rotation_;
 
+    // A back-end that grabbed into memory of its own saves the copy by lending that memory.
+    const bool upright =
+        rotation_ == OutputRotation::Identity || rotation_ == OutputRotation::Unspecified;
+    if (upright && api_->handOver(*staging, *FBitmap)) return true;
+
     FBitmap->setSize(uprightWidth(image), uprightHeight(image));
     copyFrame(image, FBitmap->map());
     FBitmap->unmap();

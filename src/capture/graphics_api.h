@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "capture/desktop_duplication.h"
+#include "capture/bitmap.h"
+#include "capture/desktop_rect.h"
 
 namespace tessarin {
 
@@ -105,6 +106,15 @@ class GraphicsApi {
                                MappedTexture& mapped) = 0;
     virtual void unmap(GraphicsRef& context, GraphicsRef& texture) = 0;
     virtual GraphicsResult releaseFrame(GraphicsRef& duplication) = 0;
+
+    // Back-ends whose mapped texture is memory of their own, already upright and opaque with
+    // rows width * 4 apart, may give that memory to the bitmap instead of having it copied.
+    // Returns false (and leaves the bitmap alone) when the texture must be copied.
+    virtual bool handOver(GraphicsRef& texture, Bitmap& bitmap) {
+        (void)texture;
+        (void)bitmap;
+        return false;
+    }
 };
 
 }  // namespace tessarin

@@ -14,14 +14,27 @@
 #include "capture/fakes/fake_graphics_api.h"
 
 namespace {
-// Array allocations of at least this many bytes throw std::bad_alloc (Bitmap::setSize uses one).
-std::size_t failArrayAllocationsFrom = std::numeric_limits<std::size_t>::max();
-}  // namespace
+// Allocations of at least this many bytes throw std::bad_alloc, as when memory runs out.
+std::size_t failAllocationsFrom = std::numeric_limits<std::size_t>::max();
 
-void* operator new[](std::size_t size) {
-    if (size >= failArrayAllocationsFrom) throw std::bad_alloc();
+void* allocate(std::size_t size) {
+    if (size >= failAllocationsFrom) throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
 }
 void operator delete[](void* p) noexcept {
     std::free(p);
@@ -247,9 +260,11 @@ TEST(DesktopDuplicationFrameGet, OutOfMemoryPropagatesWithEverythingReleased) {
     const FakeFrame large{64, 64, 0, 8, kFormatB8G8R8A8, 32};
     Harness h([&](FakeGraphicsApi& f) { f.frames = {small, large}; });
     ASSERT_TRUE(h.capture->FrameGet());
-    failArrayAllocationsFrom = 64 * 64 * 4;
+    // From the mapping on, the bitmap's new pixels are the only large allocation.
+    h.api->afterMap = [] { failAllocationsFrom = 64 * 64 * 4; };
     EXPECT_THROW(h.capture->FrameGet(), std::bad_alloc);
-    failArrayAllocationsFrom = std::numeric_limits<std::size_t>::max();
+    failAllocationsFrom = std::numeric_limits<std::size_t>::max();
+    EXPECT_EQ(h.state->acquires, 2);
     expectFramePixels(*h.capture->Bitmap(), small, false);
     expectNothingHeld(*h.state);
     EXPECT_EQ(h.state->liveRefs, 3);

@@ -123,7 +123,7 @@ TextureDesc CpuGraphicsApi::getDesc(GraphicsRef& texture) {
     if (const auto* r = as<ImageRef>(texture)) {
         desc.width = static_cast<std::uint32_t>(r->image.width);
         desc.height = static_cast<std::uint32_t>(r->image.height);
-        desc.format = kFormatB8G8R8X8;
+        desc.format = r->image.opaque ? kFormatB8G8R8A8 : kFormatB8G8R8X8;
     }
     return desc;
 }
@@ -163,6 +163,21 @@ GraphicsResult CpuGraphicsApi::releaseFrame(GraphicsRef& duplication) {
     if (!d || !d->frameHeld) return kGraphicsInvalidCall;
     d->frameHeld = false;
     return kGraphicsOk;
+}
+
+}  // namespace tessarin
+
+namespace tessarin {
+
+bool CpuGraphicsApi::handOver(GraphicsRef& texture, Bitmap& bitmap) {
+    auto* staging = as<StagingRef>(texture);
+    if (!staging || !staging->filled) return false;
+    const GrabbedImage& image = staging->image;
+    if (!image.lendable || !image.opaque ||
+        image.rowPitch != static_cast<std::uint32_t>(image.width) * 4)
+        return false;
+    bitmap.adopt(image.width, image.height, image.lendable);
+    return true;
 }
 
 }  // namespace tessarin

@@ -10,7 +10,8 @@ namespace tessarin {
 // The graphics operations for back-ends that read the screen into memory themselves (X11, GDI).
 // There is no GPU: the device, adapter and outputs are bookkeeping, an acquired frame is the
 // grabbed picture, and a staging texture is a view of it, so "copy" and "map" cost nothing and
-// the only copy is the capture class's row copy into its bitmap.
+// the only copy is the capture class's row copy into its bitmap, or none when the grabber's
+// memory can be handed over.
 class CpuGraphicsApi : public GraphicsApi {
   public:
     GraphicsResult createDevice(const DesktopRect& displayRect, GraphicsRefPtr& device,
@@ -33,6 +34,7 @@ class CpuGraphicsApi : public GraphicsApi {
     GraphicsResult map(GraphicsRef& context, GraphicsRef& texture, MappedTexture& mapped) override;
     void unmap(GraphicsRef& context, GraphicsRef& texture) override;
     GraphicsResult releaseFrame(GraphicsRef& duplication) override;
+    bool handOver(GraphicsRef& texture, Bitmap& bitmap) override;
 
   protected:
     // Connects to the display server (or whatever the platform needs before the monitors).

@@ -10,6 +10,9 @@ namespace tessarin {
 namespace {
 
 class X11GraphicsApi : public CpuGraphicsApi {
+  public:
+    explicit X11GraphicsApi(X11GrabMethod method) : method_(method) {}
+
   protected:
     GraphicsResult openDisplay() override {
         if (!display_) display_.reset(XOpenDisplay(nullptr));
@@ -28,18 +31,19 @@ class X11GraphicsApi : public CpuGraphicsApi {
     GraphicsResult createGrabber(const DesktopRect& monitor,
                                  std::unique_ptr<ScreenGrabber>& grabber) override {
         if (!display_) return kGraphicsInvalidCall;
-        return X11ScreenGrabber::create(display_.get(), monitor, grabber);
+        return X11ScreenGrabber::create(display_.get(), monitor, method_, grabber);
     }
 
   private:
+    X11GrabMethod method_;
     // Outlives every reference handed out (they are released before the API goes).
     X11DisplayPtr display_;
 };
 
 }  // namespace
 
-std::unique_ptr<GraphicsApi> makeX11GraphicsApi() {
-    return std::make_unique<X11GraphicsApi>();
+std::unique_ptr<GraphicsApi> makeX11GraphicsApi(X11GrabMethod method) {
+    return std::make_unique<X11GraphicsApi>(method);
 }
 
 }  // namespace tessarin

@@ -24,6 +24,7 @@ GrabbedImage viewOf(const XImage& image) {
 }  // namespace
 
 GraphicsResult X11ScreenGrabber::create(Display* display, const DesktopRect& monitor,
+                                        X11GrabMethod method,
                                         std::unique_ptr<ScreenGrabber>& grabber) {
     if (monitor.width <= 0 || monitor.height <= 0) return kGraphicsNotFound;
     const int screen = DefaultScreen(display);
@@ -40,8 +41,11 @@ GraphicsResult X11ScreenGrabber::create(Display* display, const DesktopRect& mon
 
     std::unique_ptr<X11ScreenGrabber> self(new X11ScreenGrabber(display, monitor));
     self->damage_ = X11DamageWatch::create(display, monitor);
-    self->shm_ = X11ShmImage::create(display, visual, depth, monitor.width, monitor.height);
-    if (self->shm_ && !isBgrx(self->shm_->image())) return kGraphicsUnsupported;
+    if (method == X11GrabMethod::Best) self->render_ = X11RenderGrab::create(display, monitor);
+    if (!self->render_ && method != X11GrabMethod::GetImage) {
+        self->shm_ = X11ShmImage::create(display, visual, depth, monitor.width, monitor.height);
+        if (self->shm_ && !isBgrx(self->shm_->image())) return kGraphicsUnsupported;
+    }
     grabber = std::move(self);
     return kGraphicsOk;
 }
@@ -57,6 +61,8 @@ GraphicsResult X11ScreenGrabber::grab(bool& changed) {
 }
 
 bool X11ScreenGrabber::read() {
+    image_ = {};  // lets go of the last picture, so its buffer can be reused if nobody holds it
+    if (render_) return render_->grab(image_);
     const Window root = DefaultRootWindow(display_);
     if (shm_) {
         if (!shm_->get(root, monitor_.left, monitor_.top)) return false;

@@ -8,17 +8,19 @@
 #include "capture/cpu/screen_grabber.h"
 #include "capture/desktop_rect.h"
 #include "capture/x11/x11_damage_watch.h"
+#include "capture/x11/x11_graphics_api.h"
+#include "capture/x11/x11_render_grab.h"
 #include "capture/x11/x11_shm_image.h"
 
 namespace tessarin {
 
-// Reads one monitor's rectangle of the root window: through MIT-SHM when the server offers it,
-// else with XGetImage. "Changed" comes from damage reports; without DAMAGE every grab counts
-// as changed.
+// Reads one monitor's rectangle of the root window by the best method the server offers (see
+// X11GrabMethod). "Changed" comes from damage reports; without DAMAGE every grab counts as
+// changed.
 class X11ScreenGrabber : public ScreenGrabber {
   public:
     // Fails (unsupported) unless the screen's pixels are 32-bit words with B, G, R bytes.
-    static GraphicsResult create(Display* display, const DesktopRect& monitor,
+    static GraphicsResult create(Display* display, const DesktopRect& monitor, X11GrabMethod method,
                                  std::unique_ptr<ScreenGrabber>& grabber);
 
     GraphicsResult grab(bool& changed) override;
@@ -37,6 +39,7 @@ class X11ScreenGrabber : public ScreenGrabber {
     DesktopRect monitor_;
     bool first_ = true;
     std::unique_ptr<X11DamageWatch> damage_;
+    std::unique_ptr<X11RenderGrab> render_;
     std::unique_ptr<X11ShmImage> shm_;
     std::unique_ptr<XImage, ImageDeleter> plain_;  // the last XGetImage picture
     GrabbedImage image_;

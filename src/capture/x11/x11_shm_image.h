@@ -2,17 +2,18 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 
 #include <memory>
 
+#include "capture/x11/x11_shm_segment.h"
+
 namespace tessarin {
 
-// An XImage whose pixels live in a shared-memory segment the X server writes into (MIT-SHM):
-// a grab is one copy by the server, with no transfer over the socket.
+// An XImage whose pixels live in shared memory (MIT-SHM): a grab is one copy by the server,
+// with no transfer over the socket.
 class X11ShmImage {
   public:
-    // Nothing when the server has no MIT-SHM or cannot attach the segment (a remote server).
+    // Nothing when the server has no MIT-SHM or cannot attach the segment.
     static std::unique_ptr<X11ShmImage> create(Display* display, Visual* visual, int depth,
                                                int width, int height);
     ~X11ShmImage();
@@ -27,9 +28,8 @@ class X11ShmImage {
     explicit X11ShmImage(Display* display) : display_(display) {}
 
     Display* display_;
-    XShmSegmentInfo info_{};
     XImage* image_ = nullptr;
-    bool attached_ = false;
+    std::shared_ptr<X11ShmSegment> segment_;
 };
 
 }  // namespace tessarin

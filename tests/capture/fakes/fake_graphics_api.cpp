@@ -177,6 +177,7 @@ GraphicsResult FakeGraphicsApi::map(GraphicsRef& context, GraphicsRef& texture,
     mapped.data = t->pixels->data();
     mapped.rowPitch = t->rowPitch;
     ++state_->texturesMapped;
+    if (afterMap) afterMap();
     return kGraphicsOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -60,6 +61,7 @@ class FakeGraphicsApi : public GraphicsApi {
     std::deque<FakeFrame> frames;  // acquire takes the front; empty: wait time-out
     std::map<Step, GraphicsResult> failAlways;
     std::map<Step, GraphicsResult> failOnce;
+    std::function<void()> afterMap;  // runs once a texture has been mapped
 
     GraphicsResult createDevice(const DesktopRect& displayRect, GraphicsRefPtr& device,
                                 GraphicsRefPtr& context, std::int32_t& featureLevel) override;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "capture/desktop_duplication.h"
+#include "capture/x11/x11_graphics_api.h"
 
 namespace tessarin {
 namespace {
@@ -97,11 +98,13 @@ void expectPattern(const Bitmap& bitmap, const DesktopRect& monitor) {
                 << "pixel " << x << "," << y;
 }
 
+// Shared-memory segments this process has attached.
 int sharedMemorySegments() {
-    std::ifstream in("/proc/sysvipc/shm");
-    int lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
-    return lines;
+    std::ifstream in("/proc/self/maps");
+    int segments = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("SYSV") != std::string::npos) ++segments;
+    return segments;
 }
 
 class X11Capture : public ::testing::Test {
@@ -114,32 +117,52 @@ class X11Capture : public ::testing::Test {
     DesktopRect screenRect;
 };
 
+struct MethodCase {
+    const char* name;
+    X11GrabMethod method;
+};
+const MethodCase kMethods[] = {
+    {"RENDER into shared pixmaps (handed over)", X11GrabMethod::Best},
+    {"XShmGetImage and copy", X11GrabMethod::SharedImage},
+    {"XGetImage and copy", X11GrabMethod::GetImage},
+};
+
 TEST_F(X11Capture, TakesTheMonitorPixelForPixelAndOpaque) {
     ASSERT_TRUE(screen.hasShm());
     screen.paintPattern();
-    auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
-    ASSERT_TRUE(capture->isCreated());
-    ASSERT_NE(capture->Bitmap(), nullptr);
-    ASSERT_TRUE(capture->FrameGet());
-    expectPattern(*capture->Bitmap(), screenRect);
+    for (const auto& m : kMethods) {
+        SCOPED_TRACE(m.name);
+        TFMXDesktopDuplication capture(makeX11GraphicsApi(m.method), 0, screenRect);
+        ASSERT_TRUE(capture.isCreated());
+        ASSERT_NE(capture.Bitmap(), nullptr);
+        ASSERT_TRUE(capture.FrameGet());
+        expectPattern(*capture.Bitmap(), screenRect);
+    }
 }
 
 TEST_F(X11Capture, NewFrameOnlyAfterTheMonitorWasDrawnOn) {
-    screen.paintPattern();
-    auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
-    ASSERT_TRUE(capture->isCreated());
-    ASSERT_TRUE(capture->FrameGet());  // the first call always delivers the picture
-    EXPECT_FALSE(capture->FrameGet());
-    screen.movePointer(100, 100);
-    screen.movePointer(700, 400);
-    EXPECT_FALSE(capture->FrameGet()) << "pointer movement alone is no new frame";
-    expectPattern(*capture->Bitmap(), screenRect);
+    for (const auto& m : kMethods) {
+        SCOPED_TRACE(m.name);
+        screen.paintPattern();
+        TFMXDesktopDuplication capture(makeX11GraphicsApi(m.method), 0, screenRect);
+        ASSERT_TRUE(capture.isCreated());
+        ASSERT_TRUE(capture.FrameGet());  // the first call always delivers the picture
+        EXPECT_FALSE(capture.FrameGet());
+        screen.movePointer(100, 100);
+        screen.movePointer(700, 400);
+        EXPECT_FALSE(capture.FrameGet()) << "pointer movement alone is no new frame";
+        expectPattern(*capture.Bitmap(), screenRect);
 
-    screen.fill(10, 20, 3, 2, 0x123456);
-    ASSERT_TRUE(capture->FrameGet());
-    EXPECT_EQ(pixelAt(*capture->Bitmap(), 12, 21), 0xFF123456u);
-    EXPECT_EQ(pixelAt(*capture->Bitmap(), 13, 21), 0xFF000000u | patternColour(13, 21));
-    EXPECT_FALSE(capture->FrameGet());
+        screen.fill(10, 20, 3, 2, 0x123456);
+        ASSERT_TRUE(capture.FrameGet());
+        EXPECT_EQ(pixelAt(*capture.Bitmap(), 12, 21), 0xFF123456u);
+        EXPECT_EQ(pixelAt(*capture.Bitmap(), 13, 21), 0xFF000000u | patternColour(13, 21));
+        EXPECT_FALSE(capture.FrameGet());
+        screen.fill(10, 20, 3, 2, 0x654321);  // a third picture: the buffers take turns
+        ASSERT_TRUE(capture.FrameGet());
+        EXPECT_EQ(pixelAt(*capture.Bitmap(), 10, 20), 0xFF654321u);
+        EXPECT_EQ(pixelAt(*capture.Bitmap(), 9, 20), 0xFF000000u | patternColour(9, 20));
+    }
 }
 
 TEST_F(X11Capture, NoDisplayOrNoMonitorIsNotCreated) {
