@@ -16,6 +16,7 @@
 #include <string>
 
 #include "capture/desktop_duplication.h"
+#include "capture/x11/x11_error_trap.h"
 #include "capture/x11/x11_graphics_api.h"
 
 namespace tessarin {
@@ -190,6 +191,24 @@ TEST_F(X11Capture, ThousandCyclesLeaveNothingBehind) {
         ASSERT_TRUE(capture->FrameGet());
     }
     EXPECT_EQ(sharedMemorySegments(), segments);
+}
+
+int countingHandler(Display*, XErrorEvent*) {
+    return 0;
+}
+
+TEST_F(X11Capture, ErrorTrapCatchesRefusedRequestsAndRestoresTheHandler) {
+    const XErrorHandler before = XSetErrorHandler(countingHandler);
+    {
+        X11ErrorTrap trap(screen.get());
+        XFreePixmap(screen.get(), 0x1234567);  // no such pixmap: BadPixmap
+        EXPECT_TRUE(trap.failed());
+    }
+    {
+        X11ErrorTrap trap(screen.get());
+        EXPECT_FALSE(trap.failed());
+    }
+    EXPECT_EQ(XSetErrorHandler(before), countingHandler);
 }
 
 // Xvfb with --screen 3200x1080x24 and monitors 1920x1080+0+0 and 1280x1024+1920+0.
