@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace tessarin {
 namespace {
 
@@ -22,6 +24,22 @@ TEST(Bitmap, KeepsItsMemoryWhileTheSizeStays) {
     bitmap.setSize(8, 3);
     EXPECT_EQ(bitmap.sizeInBytes(), 96u);
     EXPECT_EQ(bitmap.map().pitch, 32);
+}
+
+TEST(Bitmap, AdoptedPixelsAreSharedUntilTheNextSetSize) {
+    auto lent = std::make_shared<std::uint8_t[]>(2 * 3 * 4);
+    lent[5] = 0x77;
+    Bitmap bitmap;
+    bitmap.adopt(2, 3, lent);
+    EXPECT_EQ(bitmap.constBits(), lent.get());
+    EXPECT_EQ(bitmap.pitch(), 8);
+    EXPECT_EQ(bitmap.sizeInBytes(), 24u);
+    EXPECT_EQ(lent.use_count(), 2);
+    // Same size, but the lender may reuse its memory: the bitmap must write into its own.
+    bitmap.setSize(2, 3);
+    EXPECT_NE(bitmap.constBits(), lent.get());
+    EXPECT_EQ(lent.use_count(), 1);
+    EXPECT_EQ(lent[5], 0x77);
 }
 
 TEST(Bitmap, NegativeSizesGiveAnEmptyBitmap) {
