@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "capture/desktop_duplication.h"
+#include "capture/x11/x11_graphics_api.h"
 
 namespace {
 
@@ -64,30 +65,36 @@ int main(int argc, char** argv) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const double qt = medianMs([&] { QPixmap grabbed = screen->grabWindow(0); });
 
-    auto capture = tessarin::TFMXDesktopDuplication::CreateParamMonitor(0, {0, 0, width, height});
-    if (!capture->isCreated()) {
-        std::fprintf(stderr, "capture not created\n");
-        return 1;
-    }
     int failures = 0;
     unsigned long colour = 0;
-    const double ours =
-        medianMs([&] { failures += capture->FrameGet() ? 0 : 1; },
-                 [&] {
-                     // One changed pixel makes the next FrameGet grab and copy the whole monitor.
-                     XSetForeground(display, DefaultGC(display, 0), ++colour & 0xFFFFFF);
-                     XDrawPoint(display, root, DefaultGC(display, 0), 1, 1);
-                     XSync(display, False);
-                 });
+    // Our FrameGet with the given grab method; one changed pixel before each run makes it grab
+    // and deliver the whole monitor.
+    const auto frameGet = [&](tessarin::X11GrabMethod method) {
+        tessarin::TFMXDesktopDuplication capture(tessarin::makeX11GraphicsApi(method), 0,
+                                                 {0, 0, width, height});
+        if (!capture.isCreated()) {
+            ++failures;
+            return 0.0;
+        }
+        return medianMs([&] { failures += capture.FrameGet() ? 0 : 1; },
+                        [&] {
+                            XSetForeground(display, DefaultGC(display, 0), ++colour & 0xFFFFFF);
+                            XDrawPoint(display, root, DefaultGC(display, 0), 1, 1);
+                            XSync(display, False);
+                        });
+    };
+    const double shmImage = frameGet(tessarin::X11GrabMethod::SharedImage);
+    const double ours = frameGet(tessarin::X11GrabMethod::Best);
 
     std::printf("%dx%d (%.1f MB), median of %d runs:\n", width, height, bytes / 1e6, kRuns);
     std::printf("  memcpy (floor)          %8.2f ms\n", floor);
     std::printf("  XGetImage               %8.2f ms\n", xgetimage);
     std::printf("  QScreen::grabWindow(0)  %8.2f ms\n", qt);
-    std::printf("  FrameGet (MIT-SHM)      %8.2f ms%s\n", ours,
-                failures ? "  (some calls found no frame!)" : "");
+    std::printf("  FrameGet, XShmGetImage  %8.2f ms  (grab, then our copy setting alpha)\n",
+                shmImage);
+    std::printf("  FrameGet (ours)         %8.2f ms  (RENDER into shared memory, handed over)%s\n",
+                ours, failures ? "  (some calls found no frame!)" : "");
     std::printf("  ours / floor            %8.2f\n", ours / floor);
-    capture.reset();
     XCloseDisplay(display);
     return failures ? 1 : 0;
 }
