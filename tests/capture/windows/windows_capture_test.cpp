@@ -136,7 +136,7 @@ TEST(CaptureFactory, FallsBackToGdiAndCapturesTheMonitor) {
     const DesktopRect monitor = primaryMonitor();
     ASSERT_GT(monitor.width, 0);
     ColourWindow window(monitor.left + 40, monitor.top + 30, 120, 80, RGB(0x12, 0x34, 0x56));
-    ASSERT_TRUE(window.shown());
+    if (!window.shown()) GTEST_SKIP() << "no desktop to draw on (wine without an X display)";
 
     auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, monitor);
     ASSERT_TRUE(capture->isCreated());
@@ -150,6 +150,8 @@ TEST(CaptureFactory, FallsBackToGdiAndCapturesTheMonitor) {
 }
 
 TEST(GdiBackEnd, EveryAcquireIsANewFrameAndPastTheLastMonitorIsNotCreated) {
+    ColourWindow probe(0, 0, 1, 1, RGB(0, 0, 0));
+    if (!probe.shown()) GTEST_SKIP() << "no desktop to read (wine without an X display)";
     TFMXDesktopDuplication capture(makeGdiGraphicsApi(), 0, kNoSuchRect);
     ASSERT_TRUE(capture.isCreated());
     EXPECT_TRUE(capture.FrameGet());
