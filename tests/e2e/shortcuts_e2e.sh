@@ -6,6 +6,8 @@
 #   keys     no window manager: chords that must do nothing, G enters capture mode, the marker
 #            follows the pointer, [Esc] returns, X closes and writes the settings file
 #   wm       openbox: S minimises, X closes the minimised program
+#   wm_after_capture  openbox: after a round trip through capture mode, S still minimises and
+#            the window stays minimised
 #   letters  letters from the settings file (Q for capture mode, and a lower-case q) replace G
 #   two      two monitors, the second one lower than the first: the marker on the second one,
 #            then that monitor goes away and the shortcuts still work
@@ -31,7 +33,7 @@ trap cleanup EXIT
 # pressed, and the background the marker is checked against.
 start_painter() {
     local managed=()
-    [ "$scenario" = wm ] && managed=(managed)
+    [ "$scenario" != "${scenario#wm}" ] && managed=(managed)
     "$show" 0 0 "$SW" "$SH" "${managed[@]}" &
     painter=$!
     wait_for xdotool search --onlyvisible --classname '^show_picture$' || fail "no picture window"
@@ -42,7 +44,7 @@ start_painter() {
 
 # Gives the keyboard focus to the picture window, away from the program.
 focus_elsewhere() {
-    if [ "$scenario" = wm ]; then
+    if [ "$scenario" != "${scenario#wm}" ]; then
         xdotool windowactivate --sync "$PAINTER_WIN" 2>/dev/null || xdotool windowactivate "$PAINTER_WIN"
     else
         xdotool windowfocus --sync "$PAINTER_WIN"
@@ -52,6 +54,8 @@ focus_elsewhere() {
 }
 
 tool_bar_shown() { is_size "$WIN" 150x60; }
+# Under a window manager the 150 x 60 include the frame.
+tool_bar_small() { window_geometry "$WIN"; [ "$GWIDTH" -le 150 ] && [ "$GHEIGHT" -le 60 ]; }
 capture_shown() { is_size "$WIN" "$1"; }
 
 # expect_nothing KEY...: the chord leaves the tool bar as it is
@@ -152,6 +156,23 @@ wm)
     hold_keys ctrl alt s
     wait_for is_minimised "$WIN" || { xprop -id "$WIN"; fail "[Ctrl]+[Alt]+S did not minimise"; }
     note "[Ctrl]+[Alt]+X while minimised"
+    close_with_chord
+    ;;
+wm_after_capture)
+    start_tessarin "$bin"
+    focus_elsewhere
+    hold_keys ctrl alt g
+    wait_for capture_shown "${SW}x${SH}" || fail "no full-screen capture window"
+    sleep 0.3
+    xdotool key Escape
+    wait_for tool_bar_small || fail "[Esc] did not bring the tool bar back"
+    sleep 0.3
+    # The tool bar keeps the focus that the capture window had.
+    hold_keys ctrl alt s
+    wait_for is_minimised "$WIN" || fail "[Ctrl]+[Alt]+S did not minimise after capture mode"
+    # The window manager's iconify takes a moment; a restore would come within it.
+    sleep 1
+    is_minimised "$WIN" || fail "minimised, then restored again"
     close_with_chord
     ;;
 letters)
