@@ -24,7 +24,8 @@ GrabbedImage viewOf(const XImage& image) {
 }  // namespace
 
 GraphicsResult X11ScreenGrabber::create(Display* display, const DesktopRect& monitor,
-                                        X11GrabMethod method,
+                                        X11GrabMethod method, X11GrabParts parts,
+                                        X11GrabParts* home,
                                         std::unique_ptr<ScreenGrabber>& grabber) {
     if (monitor.width <= 0 || monitor.height <= 0) return kGraphicsNotFound;
     const int screen = DefaultScreen(display);
@@ -39,15 +40,24 @@ GraphicsResult X11ScreenGrabber::create(Display* display, const DesktopRect& mon
     XDestroyImage(probe);
     if (!bgrx) return kGraphicsUnsupported;
 
-    std::unique_ptr<X11ScreenGrabber> self(new X11ScreenGrabber(display, monitor));
+    parts.area = monitor;
+    std::unique_ptr<X11ScreenGrabber> self(new X11ScreenGrabber(display, std::move(parts), home));
+    // A new watch even with old buffers: its first grab always takes the current picture.
     self->damage_ = X11DamageWatch::create(display, monitor);
-    if (method == X11GrabMethod::Best) self->render_ = X11RenderGrab::create(display, monitor);
-    if (!self->render_ && method != X11GrabMethod::GetImage) {
-        self->shm_ = X11ShmImage::create(display, visual, depth, monitor.width, monitor.height);
-        if (self->shm_ && !isBgrx(self->shm_->image())) return kGraphicsUnsupported;
+    X11GrabParts& own = self->parts_;
+    if (method == X11GrabMethod::Best && !own.render)
+        own.render = X11RenderGrab::create(display, monitor);
+    if (!own.render && !own.shm && method != X11GrabMethod::GetImage) {
+        own.shm = X11ShmImage::create(display, visual, depth, monitor.width, monitor.height);
+        if (own.shm && !isBgrx(own.shm->image())) return kGraphicsUnsupported;
     }
     grabber = std::move(self);
     return kGraphicsOk;
+}
+
+X11ScreenGrabber::~X11ScreenGrabber() {
+    image_ = {};
+    if (home_) *home_ = std::move(parts_);
 }
 
 GraphicsResult X11ScreenGrabber::grab(bool& changed) {
@@ -55,18 +65,21 @@ GraphicsResult X11ScreenGrabber::grab(bool& changed) {
     const bool damaged = damage_ ? damage_->takeChanged() : true;
     changed = first_ || damaged;
     if (!changed) return kGraphicsOk;
-    if (!read()) return kGraphicsAccessLost;
+    if (!read()) {
+        parts_.failed = true;
+        return kGraphicsAccessLost;
+    }
     first_ = false;
     return kGraphicsOk;
 }
 
 bool X11ScreenGrabber::read() {
     image_ = {};  // lets go of the last picture, so its buffer can be reused if nobody holds it
-    if (render_) return render_->grab(image_);
+    if (parts_.render) return parts_.render->grab(image_);
     const Window root = DefaultRootWindow(display_);
-    if (shm_) {
-        if (!shm_->get(root, monitor_.left, monitor_.top)) return false;
-        image_ = viewOf(shm_->image());
+    if (parts_.shm) {
+        if (!parts_.shm->get(root, monitor_.left, monitor_.top)) return false;
+        image_ = viewOf(parts_.shm->image());
         return true;
     }
     std::unique_ptr<XImage, ImageDeleter> picture;

@@ -9,6 +9,11 @@
 #include <X11/extensions/Xrandr.h>
 // clang-format on
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +22,7 @@
 
 #include "capture/desktop_duplication.h"
 #include "capture/x11/x11_error_trap.h"
+#include "capture/x11/x11_grab_cache.h"
 #include "capture/x11/x11_graphics_api.h"
 
 namespace tessarin {
@@ -183,6 +189,7 @@ TEST_F(X11Capture, NoDisplayOrNoMonitorIsNotCreated) {
 // Run under the sanitizers: nothing of a thousand captures stays behind, shared memory included.
 // (Its own small Xvfb keeps it quick.)
 TEST_F(X11Capture, ThousandCyclesLeaveNothingBehind) {
+    X11GrabCache::drop();
     const int segments = sharedMemorySegments();
     for (int i = 0; i < 1000; ++i) {
         auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
@@ -190,7 +197,120 @@ TEST_F(X11Capture, ThousandCyclesLeaveNothingBehind) {
         if (i % 100 == 0) screen.fill(i % 200, 0, 1, 1, static_cast<unsigned long>(i));
         ASSERT_TRUE(capture->FrameGet());
     }
+    // What stays is the last object's buffers, parked for the next object, and only them.
+    const int parked = sharedMemorySegments() - segments;
+    EXPECT_GE(parked, 1);
+    EXPECT_LE(parked, 2);
+    X11GrabCache::drop();
     EXPECT_EQ(sharedMemorySegments(), segments);
+}
+
+// Sets the first RandR monitor to a rectangle, taking over the screen's one output, while it
+// lives.
+class MonitorOverride {
+  public:
+    MonitorOverride(X11Screen& screen, int w, int h) : screen_(screen) {
+        XRRScreenResources* res = XRRGetScreenResources(screen_.get(), root());
+        if (!res || res->noutput < 1) return;
+        XRRMonitorInfo* m = XRRAllocateMonitor(screen_.get(), 1);
+        m->name = XInternAtom(screen_.get(), "tessarin-test", False);
+        m->primary = True;
+        m->width = w;
+        m->height = h;
+        m->mwidth = w / 4;
+        m->mheight = h / 4;
+        m->outputs[0] = res->outputs[0];
+        XRRSetMonitor(screen_.get(), root(), m);
+        name_ = m->name;
+        XRRFreeMonitors(m);
+        XRRFreeScreenResources(res);
+        XSync(screen_.get(), False);
+    }
+    ~MonitorOverride() {
+        if (name_) XRRDeleteMonitor(screen_.get(), root(), name_);
+        XSync(screen_.get(), False);
+    }
+
+  private:
+    Window root() const { return DefaultRootWindow(screen_.get()); }
+    X11Screen& screen_;
+    Atom name_ = 0;
+};
+
+TEST_F(X11Capture, NextObjectReusesTheBuffersAndStillTakesTheCurrentPicture) {
+    for (const auto& m : {kMethods[0], kMethods[1]}) {
+        SCOPED_TRACE(m.name);
+        X11GrabCache::drop();
+        screen.paintPattern();
+        int segments = 0;
+        {
+            TFMXDesktopDuplication first(makeX11GraphicsApi(m.method), 0, screenRect);
+            ASSERT_TRUE(first.FrameGet());
+            segments = sharedMemorySegments();
+        }
+        EXPECT_EQ(sharedMemorySegments(), segments) << "the buffers are parked";
+
+        screen.fill(10, 20, 3, 2, 0x123456);  // drawn while no object watches
+        const auto reuses = X11GrabCache::reuses();
+        {
+            TFMXDesktopDuplication second(makeX11GraphicsApi(m.method), 0, screenRect);
+            ASSERT_TRUE(second.FrameGet());
+            EXPECT_EQ(X11GrabCache::reuses(), reuses + 1);
+            EXPECT_EQ(sharedMemorySegments(), segments) << "no new buffer";
+            EXPECT_EQ(pixelAt(*second.Bitmap(), 12, 21), 0xFF123456u);
+            EXPECT_EQ(pixelAt(*second.Bitmap(), 13, 21), 0xFF000000u | patternColour(13, 21));
+            EXPECT_FALSE(second.FrameGet());
+            screen.fill(10, 20, 3, 2, 0x654321);
+            ASSERT_TRUE(second.FrameGet());
+            EXPECT_EQ(pixelAt(*second.Bitmap(), 10, 20), 0xFF654321u);
+        }
+
+        // The monitor changed size: its buffers no longer fit and go, the new ones are right.
+        const DesktopRect half{0, 0, screen.width() / 2, screen.height() / 2};
+        screen.paintPattern();
+        {
+            MonitorOverride smaller(screen, half.width, half.height);
+            TFMXDesktopDuplication third(makeX11GraphicsApi(m.method), 0, screenRect);
+            ASSERT_TRUE(third.FrameGet());
+            EXPECT_EQ(X11GrabCache::reuses(), reuses + 1);
+            expectPattern(*third.Bitmap(), half);
+        }
+        X11GrabCache::drop();
+    }
+}
+
+// A parked connection whose server went away is freed without ending the process.
+TEST_F(X11Capture, ParkedConnectionOfAServerThatWentAwayIsDropped) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr};
+    pid_t server = 0;
+    ASSERT_EQ(
+        posix_spawnp(&server, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ),
+        0);
+    close(fds[1]);
+    char number[16] = {};
+    ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
+    close(fds[0]);
+
+    const std::string display = std::getenv("DISPLAY");
+    setenv("DISPLAY", (":" + std::string(number, std::strcspn(number, "\n"))).c_str(), 1);
+    {
+        auto other = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+        EXPECT_TRUE(other->isCreated() && other->FrameGet());
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    auto again = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+    EXPECT_FALSE(again->isCreated());
+    setenv("DISPLAY", display.c_str(), 1);
+
+    screen.paintPattern();
+    auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+    ASSERT_TRUE(capture->isCreated());
+    ASSERT_TRUE(capture->FrameGet());
+    expectPattern(*capture->Bitmap(), screenRect);
 }
 
 int countingHandler(Display*, XErrorEvent*) {
