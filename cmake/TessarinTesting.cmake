@@ -14,13 +14,13 @@ else()
 endif()
 
 # A Windows cross build runs its tests under wine through scripts/wine-run.sh, in a wine prefix
-# inside the build folder (scripts/test-windows.sh starts it inside an Xvfb). The Qt tests are
-# left out unless TESSARIN_WINE_QT_TESTS is on: they then run under wine on Qt's offscreen
-# platform, which the Windows Qt SDK carries besides qwindows.
+# inside the build folder (scripts/test-windows.sh starts it inside an Xvfb). The Qt tests run
+# there on Qt's offscreen platform, which the Windows Qt SDK carries besides qwindows; with
+# TESSARIN_WINE_QT_TESTS off they stay out of the build and show as disabled tests.
 if(CMAKE_CROSSCOMPILING AND WIN32)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh
         CACHE FILEPATH "Runs a cross-built test program")
-    option(TESSARIN_WINE_QT_TESTS "Windows cross build: also build and run the Qt tests under wine" OFF)
+    option(TESSARIN_WINE_QT_TESTS "Windows cross build: also build and run the Qt tests under wine" ON)
 endif()
 
 # tessarin_add_test(NAME SOURCES ... [LIBS ...] [OFFSCREEN] [XVFB] [XVFB_ARGS ...] [LABELS ...])

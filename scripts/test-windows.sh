@@ -46,17 +46,18 @@ inside_xvfb() {
         "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot --init failed"
         "$wineserver" -w
         # Without a window manager nobody draws the frames: let wine draw them, as Windows does.
-        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
         # wine has no Tahoma or MS Shell Dlg here and falls back to a serif face; use IPA
         # P Gothic for them, as a Japanese Windows shows its UI in a Japanese Gothic face.
         for face in 'MS Shell Dlg' 'MS Shell Dlg 2' 'Tahoma' 'MS UI Gothic'; do
             "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-                /v "$face" /d IPAPGothic /f >/dev/null
+                /v "$face" /d IPAPGothic /f >/dev/null 2>&1
         done
         "$wineserver" -w
         touch "$WINEPREFIX/.tessarin-ready"
     fi
-    "$wineserver" -p
+    # The server must not hold our stdout either: a caller piping it (tee) would wait for it.
+    "$wineserver" -p </dev/null >/dev/null 2>&1
     # wine's services and its desktop process (explorer.exe) start with the first program and
     # keep that program's stdout open; were it a test, ctest would wait for them to the end.
     # So a keeper starts them here with no output, and its staying alive keeps the desktop
@@ -68,7 +69,9 @@ inside_xvfb() {
 
     local rc=0
     echo "--- tests under wine"
-    ctest --test-dir "$build" --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" --timeout 300 || rc=1
+    # One at a time: the tests share one screen and one wine desktop, and a test that captures
+    # the screen or injects keys must not meet another test's window.
+    ctest --test-dir "$build" --output-on-failure --timeout 300 || rc=1
     echo "--- smoke test of tessarin.exe"
     "$repo/tests/e2e_windows/smoke.sh" "$build" || rc=1
     return $rc

@@ -48,7 +48,17 @@ else
     export WINEPATH="$winepath${WINEPATH:+;$WINEPATH}"
 fi
 
+# wine starts helper processes on the program's behalf (rpcss.exe for COM, the desktop process)
+# that live on with the wine server and inherit the program's stdout and stderr. Were those the
+# caller's pipes, ctest would wait for them to close until its timeout; so the program writes to
+# files that are passed on once it has ended.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
 set +e
-"$loader" "$@"
+"$loader" "$@" >"$out" 2>"$err"
 rc=$?
+set -e
+cat "$out"
+cat "$err" >&2
 exit $rc

@@ -52,7 +52,7 @@ geometry() {
 }
 # wait_geometry WINDOW W H [X Y]: waits up to 10 s for that size (and place); prints what it saw
 wait_geometry() {
-    local g
+    local g gx gy gw gh
     for _ in $(seq 1 100); do
         g=$(geometry "$1" 2>/dev/null || true)
         read -r gx gy gw gh <<<"$g"
@@ -83,13 +83,17 @@ convert "$work/pattern.xbm" -fill '#ff8000' -opaque black -fill '#0040c0' -opaqu
     -type TrueColor "$work/reference.png"
 xsetroot -bitmap "$work/pattern.xbm" -fg '#ff8000' -bg '#0040c0'
 
-# same_region SHOT X Y W H: prints how many pixels of that rectangle differ from the reference
-same_region() {
-    local geo="$4x$5+$2+$3" n
-    convert "$1" -crop "$geo" +repage "$work/a.png"
-    convert "$work/reference.png" -crop "$geo" +repage "$work/b.png"
+# same_picture SHOT RECT...: prints how many pixels of the screenshot differ from the reference
+# outside the rectangles given as "x0,y0 x1,y1" (both images get them painted black)
+same_picture() {
+    local shot=$1 n
+    shift
+    local draw=()
+    for r in "$@"; do draw+=(-draw "rectangle $r"); done
+    convert "$shot" -fill black "${draw[@]}" "$work/a.png"
+    convert "$work/reference.png" -fill black "${draw[@]}" "$work/b.png"
     n=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
-    echo "$n of $(($4 * $5)) pixels differ"
+    echo "$n of $((screen_w * screen_h)) pixels differ"
     [ "$n" = 0 ]
 }
 
@@ -129,8 +133,10 @@ if compgen -G "$repo/src/capture/gdi/*.cpp" >/dev/null; then
         ok "capture mode fills the screen ($g)"
         sleep 1
         import -window root -depth 8 "$art/capture.png"
-        # Away from the selection frame (top left) and the pointer marker (bottom right).
-        if r=$(same_region "$art/capture.png" 100 100 $((screen_w - 200)) $((screen_h - 200))); then
+        # All but the selection frame, which starts 15 pixels right of and below where the
+        # tool bar was, and the pointer marker, which trails the pointer in the corner.
+        if r=$(same_picture "$art/capture.png" "$((gx - 20)),$((gy - 20)) $((gx + 130)),$((gy + 130))" \
+            "$((screen_w - 100)),$((screen_h - 100)) $screen_w,$screen_h"); then
             ok "frozen picture shows the screen: $r"
         else
             bad "frozen picture differs from the screen: $r"
