@@ -68,12 +68,13 @@ int main(int argc, char* argv[]) {
         tickWatch.at = 0;
         form.gamenGetModo();
         const qint64 entered = t.nsecsElapsed();
+        // Armed before the tick: the picture may be painted in the same pass as the tick.
+        watch.painted = false;
         // Wait for the tick; it is due 200 ms after the entry.
         while (form.timChap->isActive() && t.elapsed() < 3000) {
             app.processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         const qint64 tickDone = t.nsecsElapsed();
-        watch.painted = false;
         while (!watch.painted && t.elapsed() < 5000) app.processEvents();
         const qint64 shown = t.nsecsElapsed();
         if (form.Image1->picture().isNull()) {

@@ -356,6 +356,9 @@ void TForm1::gamenGetModo() {
     if (DesktopDuplication && DesktopDuplication->isCreated()) {
         captureStarted_.start();
         timChap->start(200);
+        // Latency: the full-screen window buffer is written once during the capture delay
+        // (queued, so the hide goes out first) instead of at the first paint of the picture.
+        QTimer::singleShot(0, Image1, [this] { Image1->prepareWindowBuffer(); });
     } else {
         // Nothing can be captured: bring the tool bar back rather than leave no window.
         QTimer::singleShot(0, this, [this] { returnWithCaptureError(); });

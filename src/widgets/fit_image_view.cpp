@@ -1,6 +1,8 @@
 #include "widgets/fit_image_view.h"
 
+#include <QBackingStore>
 #include <QPainter>
+#include <cmath>
 
 namespace tessarin {
 
@@ -10,11 +12,13 @@ FitImageView::FitImageView(QWidget* parent) : QWidget(parent) {
 
 void FitImageView::setPicture(const QImage& picture) {
     picture_ = picture;
+    updateOpaque();
     update();
 }
 
 void FitImageView::fillPicture(QRgb argb) {
     if (!picture_.isNull()) picture_.fill(QColor::fromRgba(argb));
+    updateOpaque();
     update();
 }
 
@@ -28,12 +32,49 @@ QRectF FitImageView::pictureRect() const {
     return QRectF((width() - w) / 2.0, (height() - h) / 2.0, w, h);
 }
 
+void FitImageView::prepareWindowBuffer() {
+    QWidget* top = window();
+    QBackingStore* store = top->backingStore();
+    if (!store || top->isVisible() || top->size().isEmpty()) return;
+    // The window paints itself in full when it shows: nothing written here is ever seen.
+    const QRect all(QPoint(), top->size());
+    if (store->size() != all.size()) store->resize(all.size());
+    store->beginPaint(all);
+    if (QPaintDevice* device = store->paintDevice()) {
+        QPainter p(device);
+        p.fillRect(all, Qt::black);
+    }
+    store->endPaint();
+}
+
+void FitImageView::resizeEvent(QResizeEvent*) {
+    updateOpaque();
+}
+
+void FitImageView::updateOpaque() {
+    const bool covers = !picture_.isNull() && !picture_.hasAlphaChannel() &&
+                        pictureRect() == QRectF(rect()) && !rect().isEmpty();
+    setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
 void FitImageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (picture_.isNull()) return;
+    const QRectF target = pictureRect();
+    const qreal dpr = devicePixelRatioF();
+    const QSizeF devicePixels = target.size() * dpr;
+    if (std::abs(devicePixels.width() - picture_.width()) < 0.01 &&
+        std::abs(devicePixels.height() - picture_.height()) < 0.01) {
+        // One picture pixel per device pixel: undo the display scale so the painter copies
+        // the rows as they are instead of going through its scaling path.
+        p.scale(1.0 / dpr, 1.0 / dpr);
+        p.drawImage(QPointF(std::round(target.left() * dpr), std::round(target.top() * dpr)),
+                    picture_);
+        return;
+    }
     // Nearest-neighbour: a picture of the screen at its own resolution maps pixel for pixel.
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(pictureRect(), picture_);
+    p.drawImage(target, picture_);
 }
 
 }  // namespace tessarin

@@ -22,10 +22,22 @@ class FitImageView : public QWidget {
     // Where the picture is drawn inside the widget, in the widget's units.
     QRectF pictureRect() const;
 
+    // While the window is hidden, sizes its paint buffer to the window and writes every page
+    // of it once. A buffer for a window that grew (to full screen) is fresh memory, and the
+    // first write to each of its pages is slow; doing it before the window shows takes that
+    // out of the time to the first picture. Does nothing on a visible window.
+    void prepareWindowBuffer();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // An opaque picture that covers the whole widget hides what is behind it: the window and
+    // its panels then skip painting their backgrounds there (a full-screen picture would
+    // otherwise be painted over several full-screen fills).
+    void updateOpaque();
+
     QImage picture_;
 };
 
