@@ -246,7 +246,9 @@ bool TForm1::event(QEvent* event) {
         case QEvent::Resize:
         case QEvent::WindowStateChange:
             // A window manager that framed the window after it was shown: fit the frame in.
-            if (toolBarState() && windowHandle() &&
+            // Not while minimised: resizing an iconified window makes some window managers
+            // (openbox) restore it; the fit waits until the window is shown again.
+            if (toolBarState() && !isMinimized() && windowHandle() &&
                 windowHandle()->frameMargins() != appliedFrameMargins_) {
                 setOuterSize(kToolBarWidth, kToolBarHeight);
             }
