@@ -30,7 +30,7 @@ inside_xvfb() {
     wine_tools
     export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINELOADER=$wine
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    local fifo
+    # Global, not local: the exit trap reads it after this function has returned.
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/tessarin-wine.XXXXXX")
     stop_wine() {
         "$wineserver" -k 2>/dev/null || true
