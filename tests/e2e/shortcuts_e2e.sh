@@ -10,7 +10,7 @@
 #            the window stays minimised
 #   letters  letters from the settings file (Q for capture mode, and a lower-case q) replace G
 #   two      two monitors, the second one lower than the first: the marker on the second one,
-#            then that monitor goes away and the shortcuts still work
+#            then that monitor goes away and the shortcuts still work ([Shift] held too)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -212,9 +212,10 @@ two)
     xrandr --delmonitor tessarin-1 >/dev/null
     sleep 0.5
     has_ended "$PID" && fail "the program ended when a monitor went away"
-    # The marker's monitor is gone; capture mode now takes the one monitor left.
+    # The marker's monitor is gone; capture mode now takes the one monitor left. Shift plays
+    # no part in the chord.
     focus_elsewhere
-    hold_keys ctrl alt g
+    hold_keys ctrl alt shift g
     wait_for capture_shown 1920x1080 || fail "no capture window on the monitor left"
     xdotool key Escape
     wait_for tool_bar_shown || fail "[Esc] did not bring the tool bar back"
