@@ -161,6 +161,10 @@ TForm1::TForm1(QWidget* parent)
         return TFMXDesktopDuplication::CreateParamMonitor(monitor, rect);
     };
     keyState_ = KeyState::create();
+    // The tick reads the display list without building it anew each time.
+    updateDisplays();
+    connect(qApp, &QGuiApplication::screenAdded, this, &TForm1::updateDisplays);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::updateDisplays);
 
     FormCreate();
     TtimKeyGet->start();
@@ -409,6 +413,7 @@ void TForm1::showCaptured() {
         Selection1->x() - float(area.left()), Selection1->y() - float(area.top()),
         Selection1->width(), Selection1->height(), float(area.width()), float(area.height()));
     Selection1->setPosition(p.x + float(area.left()), p.y + float(area.top()));
+    placeMarker();
     Panel4->show();
     Panel4->raise();
     raise();
@@ -453,14 +458,25 @@ void TForm1::mnIroHenkoClick() {
     if (Form2) Form2->exec();
 }
 
-void TForm1::TtimKeyGetTimer() {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (monitorNum >= 0 && monitorNum < screens.size()) {
-        const QRect b = screens[monitorNum]->geometry();
-        const QPoint p = QCursor::pos();
-        // Integer arithmetic: the same values as the float rule for whole-unit positions.
-        Panel4->move(p.x() + 20 - b.left(), p.y() + 20 - b.top());
+void TForm1::placeMarker() {
+    const QPoint p = QCursor::pos();
+    if (const auto m = markerPosition(displays_, monitorNum, float(p.x()), float(p.y()))) {
+        Panel4->move(int(std::lround(m->x)), int(std::lround(m->y)));
     }
+}
+
+void TForm1::updateDisplays() {
+    displays_ = displayList();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        connect(screen, &QScreen::geometryChanged, this, &TForm1::updateDisplays,
+                Qt::UniqueConnection);
+    }
+}
+
+void TForm1::TtimKeyGetTimer() {
+    // The marker is only seen in capture mode; it is placed before it is shown, so an idle tick
+    // skips the pointer query (one round trip to the display server fewer, 50 times a second).
+    if (Panel4->isVisible()) placeMarker();
     if (gamenModo) return;
     // A modal window of ours is open: the shortcuts wait until it closes.
     if (QApplication::activeModalWidget()) return;
@@ -476,17 +492,24 @@ bool TForm1::captureShown() const {
 }
 
 void TForm1::gazoCopy() {
+    // The frame is in view units; the crop is in picture pixels (more of them at a display
+    // scale above 100 %). With no picture yet, units are taken as pixels.
     const QImage& picture = Image1->picture();
+    const QSize size = Image1->pictureSize();
     const QRectF area = Image1->pictureRect();
-    const double sx = area.width() > 0 ? picture.width() / area.width() : 1.0;
-    const double sy = area.height() > 0 ? picture.height() / area.height() : 1.0;
+    const bool scaled = !size.isEmpty() && area.width() > 0 && area.height() > 0;
+    const double sx = scaled ? size.width() / area.width() : 1.0;
+    const double sy = scaled ? size.height() / area.height() : 1.0;
     const CropRect r = cropRectangle(Selection1->x() - area.left(), Selection1->y() - area.top(),
                                      Selection1->width(), Selection1->height(), sx, sy);
     cropBitmap = QImage(r.width, r.height, QImage::Format_RGB32);
     if (cropBitmap.isNull() && r.width > 0 && r.height > 0) throw std::bad_alloc();
+    // Pixels the picture does not cover take the picture's fill colour (grey in the tool bar
+    // state), so no part of the result is ever uninitialised memory.
+    const QRgb fill = Image1->isSolidFill() ? Image1->solidColor() : kToolBarGrey;
     copyClipped(picture.isNull() ? nullptr : picture.constBits(), picture.width(), picture.height(),
                 picture.bytesPerLine(), r, cropBitmap.bits(), cropBitmap.width(),
-                cropBitmap.height(), cropBitmap.bytesPerLine(), kToolBarGrey);
+                cropBitmap.height(), cropBitmap.bytesPerLine(), fill);
 }
 
 void TForm1::mnCopyClick() {

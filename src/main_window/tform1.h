@@ -121,6 +121,8 @@ class TForm1 : public QWidget {
     void returnWithCaptureError();
     bool captureShown() const;
     static std::vector<DisplayBounds> displayList();
+    void updateDisplays();
+    void placeMarker();
     static bool useNativeDialogs();
 
     bool toolBarState() const;
@@ -136,6 +138,7 @@ class TForm1 : public QWidget {
     CaptureFactory captureFactory_;
     std::unique_ptr<KeyState> keyState_;
     QElapsedTimer captureStarted_;
+    std::vector<DisplayBounds> displays_;  // the display list, kept current by the screens' signals
     QRect toolBarGeometry_;
     QMargins appliedFrameMargins_;  // where the tool bar was when capture mode began
 };

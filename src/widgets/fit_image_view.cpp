@@ -12,23 +12,33 @@ FitImageView::FitImageView(QWidget* parent) : QWidget(parent) {
 
 void FitImageView::setPicture(const QImage& picture) {
     picture_ = picture;
+    solidSize_ = QSize();
     updateOpaque();
     update();
 }
 
 void FitImageView::fillPicture(QRgb argb) {
-    if (!picture_.isNull()) picture_.fill(QColor::fromRgba(argb));
+    const QSize size = pictureSize();
+    if (size.isEmpty()) return;
+    picture_ = QImage();
+    solidSize_ = size;
+    solidColor_ = argb;
     updateOpaque();
     update();
 }
 
+QSize FitImageView::pictureSize() const {
+    return isSolidFill() ? solidSize_ : picture_.size();
+}
+
 QRectF FitImageView::pictureRect() const {
-    if (picture_.isNull() || width() <= 0 || height() <= 0) return QRectF(0, 0, width(), height());
-    const double sx = double(width()) / picture_.width();
-    const double sy = double(height()) / picture_.height();
+    const QSize size = pictureSize();
+    if (size.isEmpty() || width() <= 0 || height() <= 0) return QRectF(0, 0, width(), height());
+    const double sx = double(width()) / size.width();
+    const double sy = double(height()) / size.height();
     const double s = std::min(sx, sy);
-    const double w = picture_.width() * s;
-    const double h = picture_.height() * s;
+    const double w = size.width() * s;
+    const double h = size.height() * s;
     return QRectF((width() - w) / 2.0, (height() - h) / 2.0, w, h);
 }
 
@@ -59,6 +69,10 @@ void FitImageView::updateOpaque() {
 
 void FitImageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (isSolidFill()) {
+        p.fillRect(pictureRect(), QColor::fromRgba(solidColor_));
+        return;
+    }
     if (picture_.isNull()) return;
     const QRectF target = pictureRect();
     const qreal dpr = devicePixelRatioF();

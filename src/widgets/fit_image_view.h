@@ -13,11 +13,16 @@ class FitImageView : public QWidget {
   public:
     explicit FitImageView(QWidget* parent = nullptr);
 
+    // The picture's pixels; null while the picture is empty or one solid colour.
     const QImage& picture() const { return picture_; }
-    QImage& picture() { return picture_; }
     void setPicture(const QImage& picture);
     // Fills the picture with one colour, keeping its size (an empty picture stays empty).
+    // A filled picture is kept as its size and colour, not as a frame of pixels: after a
+    // capture it would otherwise cost a copy of the whole frame.
     void fillPicture(QRgb argb);
+    QSize pictureSize() const;
+    bool isSolidFill() const { return solidSize_.isValid(); }
+    QRgb solidColor() const { return solidColor_; }
 
     // Where the picture is drawn inside the widget, in the widget's units.
     QRectF pictureRect() const;
@@ -39,6 +44,8 @@ class FitImageView : public QWidget {
     void updateOpaque();
 
     QImage picture_;
+    QSize solidSize_;  // valid while the picture is one solid colour
+    QRgb solidColor_ = 0;
 };
 
 }  // namespace tessarin

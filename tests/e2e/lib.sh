@@ -25,11 +25,12 @@ start_tessarin() {  # start_tessarin BINARY [ENV=VALUE...]
     shift
     WORK=$(mktemp -d)
     cp "$bin" "$WORK/tessarin"
-    (cd "$WORK" && env "$@" ./tessarin >"$WORK/out.log" 2>&1 &
-     echo $! >"$WORK/pid")
-    PID=$(cat "$WORK/pid")
-    wait_for xdotool search --onlyvisible --pid "$PID" --name '^Tessarin$' || fail "no tool bar window"
-    WIN=$(xdotool search --onlyvisible --pid "$PID" --name '^Tessarin$' | head -n1)
+    # exec: $! is then the program itself, not a shell around it
+    (cd "$WORK" && exec env "$@" ./tessarin >"$WORK/out.log" 2>&1) &
+    PID=$!
+    wait_for xdotool search --all --onlyvisible --pid "$PID" --name '^Tessarin$' ||
+        fail "no tool bar window"
+    WIN=$(xdotool search --all --onlyvisible --pid "$PID" --name '^Tessarin$' | head -n1)
     sleep 0.5
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
@@ -202,8 +203,17 @@ TEST_F(TForm1Test, CaptureShowsTheFrozenPictureAndF1CopiesTheFrame) {
               QStringLiteral("クリップボードにコピーしました"));
     EXPECT_EQ(form_->cropBitmap.size(), QSize(70, 70));
 
+    // The marker trails the pointer, 20 units right of and below it.
+    QCursor::setPos(300, 200);
+    form_->TtimKeyGetTimer();
+    EXPECT_EQ(form_->Panel4->pos(), QCursor::pos() + QPoint(20, 20));
+
     QTest::keyClick(form_.get(), Qt::Key_Escape);
     expectToolBarState();
+    // The picture is grey now, its size kept, without a copy of the frame.
+    EXPECT_TRUE(form_->Image1->isSolidFill());
+    EXPECT_EQ(form_->Image1->solidColor(), 0xFF404040u);
+    EXPECT_EQ(form_->Image1->pictureSize(), QSize(screenFrame().width, screenFrame().height));
     // The capture object outlives the return and is replaced at the next entry.
     EXPECT_NE(form_->DesktopDuplication, nullptr);
 }
