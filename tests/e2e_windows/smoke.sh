@@ -145,6 +145,23 @@ if compgen -G "$repo/src/capture/gdi/*.cpp" >/dev/null; then
         bad "capture mode: window is '$g', expected $screen_w x $screen_h at 0,0"
         import -window root "$art/capture.png"
     fi
+    # [F1]: the framed 70 x 70 pixels reach the clipboard (wine hands it to X clients).
+    xdotool key F1
+    sleep 1.5
+    targets=$(timeout 10 xclip -selection clipboard -t TARGETS -o 2>/dev/null | tr '\n' ' ' || true)
+    clip_type=
+    for t in image/png image/bmp; do
+        case " $targets " in *" $t "*) clip_type=$t; break ;; esac
+    done
+    if [ -n "$clip_type" ] &&
+        timeout 10 xclip -selection clipboard -t "$clip_type" -o >"$art/clip.${clip_type#image/}" &&
+        [ "$(/usr/bin/convert "$art/clip.${clip_type#image/}" -format '%wx%h' info: 2>/dev/null)" = 70x70 ]; then
+        ok "[F1] puts the 70 x 70 region on the clipboard ($clip_type)"
+    else
+        bad "[F1]: no 70 x 70 picture on the clipboard (targets: $targets)"
+    fi
+    xdotool key Return  # the confirmation message
+    sleep 0.5
     xdotool key Escape
     if g=$(wait_geometry "$win" $((outer_w + 2 * border)) $((outer_h + border))); then
         ok "[Esc] returns to the tool bar"
