@@ -8,7 +8,7 @@ namespace tessarin {
 // Answers whether the key with a Windows virtual-key code is held down now, whichever window
 // has the focus. refresh() takes one snapshot of the keyboard; isDown() reads that snapshot.
 class KeyState {
-public:
+  public:
     virtual ~KeyState() = default;
     virtual void refresh() = 0;
     virtual bool isDown(std::uint16_t virtualKey) const = 0;
