@@ -329,7 +329,7 @@ void TForm1::gamenGetModo() {
     if (!isFullScreen()) toolBarGeometry_ = frameGeometry();
 
     const QPoint topLeft = frameGeometry().topLeft();
-    const DisplayChoice choice = chooseDisplay(displayList(), topLeft.x(), topLeft.y());
+    const DisplayChoice choice = chooseDisplay(displays_, topLeft.x(), topLeft.y());
     monitorNum = choice.monitorNum;
     offsetX = choice.offsetX;
     offsetY = choice.offsetY;

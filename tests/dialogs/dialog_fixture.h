@@ -14,16 +14,14 @@
 #include <string>
 
 #include "main_window/tform1.h"
+#include "test_application.h"
 #include "widgets/selection_frame.h"
 
 namespace tessarin::test {
 
 // One application for the test program, with the program's style sheet applied.
 inline QApplication& testApp() {
-    static int argc = 1;
-    static char name[] = "dialogs_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    QApplication& app = testApplication();
     static const bool styled = [] {
         QFile style(QStringLiteral(":/tessarin/dark.qss"));
         if (style.open(QIODevice::ReadOnly)) {

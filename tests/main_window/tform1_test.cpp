@@ -23,6 +23,7 @@
 
 #include "capture/fakes/fake_graphics_api.h"
 #include "platform/fake_key_state.h"
+#include "test_application.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/selection_frame.h"
 
@@ -34,14 +35,6 @@ using testing::FakeFrame;
 using testing::FakeGraphicsApi;
 using testing::FakeState;
 using testing::patternPixel;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "tform1_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 // How the scripted back-end behaves for the next capture objects.
 struct Script {
@@ -55,7 +48,7 @@ struct Script {
 class TForm1Test : public ::testing::Test {
   protected:
     void SetUp() override {
-        app();
+        test::testApplication();
         settingsFile_ =
             fs::path(QCoreApplication::applicationDirPath().toStdU16String()) / "Tessarin.ini";
         fs::remove_all(settingsFile_);

@@ -9,18 +9,14 @@
 #include <QBackingStore>
 #include <QPixmap>
 
+#include "test_application.h"
+
 namespace tessarin {
 namespace {
 
+// A display scale of 2, on any platform.
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "fit_image_view_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = [] {
-        qputenv("QT_SCALE_FACTOR", "2");  // a display scale, on any platform
-        return new QApplication(argc, argv);
-    }();
-    return *instance;
+    return test::testApplication("2");
 }
 
 // Every pixel differs from its neighbours, so an off-by-one or a blend shows.

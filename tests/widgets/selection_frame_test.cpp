@@ -7,16 +7,10 @@
 #include <QApplication>
 #include <QTest>
 
+#include "test_application.h"
+
 namespace tessarin {
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "selection_frame_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 // Drags from one point of the parent to another, in steps, as a user's mouse would.
 void drag(SelectionFrame& f, QPoint from, QPoint to) {
@@ -33,7 +27,7 @@ void drag(SelectionFrame& f, QPoint from, QPoint to) {
 }
 
 TEST(SelectionFrame, DragsWithinBoundsAndMinimumSize) {
-    app();
+    test::testApplication();
     struct Case {
         const char* name;
         QPoint from, to;
@@ -61,7 +55,7 @@ TEST(SelectionFrame, DragsWithinBoundsAndMinimumSize) {
 }
 
 TEST(SelectionFrame, KeepsFloatPositionAndSize) {
-    app();
+    test::testApplication();
     QWidget parent;
     SelectionFrame f(&parent);
     f.setPosition(10.5f, 0.25f);

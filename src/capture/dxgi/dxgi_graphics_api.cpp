@@ -38,6 +38,17 @@ T* com(GraphicsRef& ref) {
     return r ? r->ptr.Get() : nullptr;
 }
 
+// Asks a held reference for another of its interfaces; the answer is held on success.
+template <class From, class To>
+GraphicsResult queryAs(GraphicsRef& ref, GraphicsRefPtr& out) {
+    From* from = com<From>(ref);
+    if (!from) return E_INVALIDARG;
+    ComPtr<To> result;
+    const HRESULT hr = from->QueryInterface(IID_PPV_ARGS(&result));
+    if (SUCCEEDED(hr)) out = wrap(std::move(result));
+    return hr;
+}
+
 bool showsRect(IDXGIOutput* output, const DesktopRect& rect) {
     DXGI_OUTPUT_DESC desc;
     if (FAILED(output->GetDesc(&desc))) return false;
@@ -89,12 +100,7 @@ class DxgiGraphicsApi : public GraphicsApi {
     }
 
     GraphicsResult queryDxgiDevice(GraphicsRef& device, GraphicsRefPtr& dxgiDevice) override {
-        auto* d = com<ID3D11Device>(device);
-        if (!d) return E_INVALIDARG;
-        ComPtr<IDXGIDevice> result;
-        const HRESULT hr = d->QueryInterface(IID_PPV_ARGS(&result));
-        if (SUCCEEDED(hr)) dxgiDevice = wrap(std::move(result));
-        return hr;
+        return queryAs<ID3D11Device, IDXGIDevice>(device, dxgiDevice);
     }
 
     GraphicsResult getAdapter(GraphicsRef& dxgiDevice, GraphicsRefPtr& adapter) override {
@@ -125,12 +131,7 @@ class DxgiGraphicsApi : public GraphicsApi {
     }
 
     GraphicsResult queryOutput1(GraphicsRef& output, GraphicsRefPtr& output1) override {
-        auto* o = com<IDXGIOutput>(output);
-        if (!o) return E_INVALIDARG;
-        ComPtr<IDXGIOutput1> result;
-        const HRESULT hr = o->QueryInterface(IID_PPV_ARGS(&result));
-        if (SUCCEEDED(hr)) output1 = wrap(std::move(result));
-        return hr;
+        return queryAs<IDXGIOutput, IDXGIOutput1>(output, output1);
     }
 
     GraphicsResult duplicateOutput(GraphicsRef& output1, GraphicsRef& device,
@@ -166,12 +167,7 @@ class DxgiGraphicsApi : public GraphicsApi {
     }
 
     GraphicsResult queryTexture(GraphicsRef& resource, GraphicsRefPtr& texture) override {
-        auto* r = com<IDXGIResource>(resource);
-        if (!r) return E_INVALIDARG;
-        ComPtr<ID3D11Texture2D> result;
-        const HRESULT hr = r->QueryInterface(IID_PPV_ARGS(&result));
-        if (SUCCEEDED(hr)) texture = wrap(std::move(result));
-        return hr;
+        return queryAs<IDXGIResource, ID3D11Texture2D>(resource, texture);
     }
 
     TextureDesc getDesc(GraphicsRef& texture) override {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+
+namespace tessarin::test {
+
+// The one QApplication of a test program, made at its first use. A display scale, when one is
+// given at that first call, is set before the application exists (it takes effect only then).
+inline QApplication& testApplication(const char* scaleFactor = nullptr) {
+    static int argc = 1;
+    static char name[] = "tessarin_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [scaleFactor] {
+        if (scaleFactor) qputenv("QT_SCALE_FACTOR", QByteArray(scaleFactor));
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+}  // namespace tessarin::test
