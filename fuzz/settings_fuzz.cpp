@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "main_window/ini_file.h"
-#include "main_window/settings.h"
+#include "settings/ini_file.h"
+#include "settings/settings.h"
 
 namespace fs = std::filesystem;
 using namespace tessarin;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFile>
 
 namespace tessarin::test {
 
@@ -16,6 +17,20 @@ inline QApplication& testApplication(const char* scaleFactor = nullptr) {
         return new QApplication(argc, argv);
     }();
     return *app;
+}
+
+// One application for the test program, with the program's style sheet applied.
+inline QApplication& testApp() {
+    QApplication& app = testApplication();
+    static const bool styled = [] {
+        QFile style(QStringLiteral(":/tessarin/dark.qss"));
+        if (style.open(QIODevice::ReadOnly)) {
+            qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
+        }
+        return true;
+    }();
+    (void)styled;
+    return app;
 }
 
 }  // namespace tessarin::test

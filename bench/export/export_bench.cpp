@@ -3,8 +3,8 @@
 // Run under X (bench/export/run.sh starts a private Xvfb); prints one table per size.
 
 #include "desktop_picture.h"
-#include "main_window/clipboard_image.h"
-#include "main_window/image_export.h"
+#include "export/clipboard_image.h"
+#include "export/image_export.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <array>
 
-#include "main_window/settings.h"
+#include "settings/settings.h"
 
 class QFrame;
 class QLabel;

@@ -4,25 +4,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
-#include <QDateTime>
-#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <cmath>
-
-#include "main_window/capture_rules.h"
-#include "main_window/image_export.h"
-#include "main_window/shortcut_rules.h"
 
 #include "dialogs/tform2.h"
 #include "platform/key_state.h"
@@ -33,6 +24,8 @@
 
 namespace tessarin {
 
+// The tool bar: construction, settings, size and frame, buttons, keys and closing.
+
 TForm1* Form1 = nullptr;
 bool gamenModo = false;
 int monitorNum = 0;
@@ -42,8 +35,6 @@ float selStartX = 0;
 float selStartY = 0;
 
 namespace {
-constexpr QRgb kToolBarGrey = 0xFF404040;
-
 QPushButton* makeToolButton(QWidget* parent, const QString& text, int x, const QString& hint) {
     auto* b = new QPushButton(text, parent);
     b->setGeometry(x, 0, 20, 20);
@@ -307,251 +298,6 @@ void TForm1::FormKeyDown(int key) {
     if (key == Qt::Key_Escape) reSeto();
     if (key == Qt::Key_F1) mnCopyClick();
     if (key == Qt::Key_F2) mnToFileClick();
-}
-
-std::vector<DisplayBounds> TForm1::displayList() {
-    std::vector<DisplayBounds> list;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        list.push_back({float(g.left()), float(g.top()), float(g.left() + g.width()),
-                        float(g.top() + g.height())});
-    }
-    return list;
-}
-
-bool TForm1::useNativeDialogs() {
-    // Qt's own file dialog on Linux; the system's dialog where the platform has one of its own.
-    return QGuiApplication::platformName() == QStringLiteral("windows");
-}
-
-void TForm1::gamenGetModo() {
-    gamenModo = true;
-    if (!isFullScreen()) toolBarGeometry_ = frameGeometry();
-
-    const QPoint topLeft = frameGeometry().topLeft();
-    const DisplayChoice choice = chooseDisplay(displays_, topLeft.x(), topLeft.y());
-    monitorNum = choice.monitorNum;
-    offsetX = choice.offsetX;
-    offsetY = choice.offsetY;
-    selStartX = offsetX + 15.0f;
-    selStartY = offsetY + 15.0f;
-
-    // The window is hidden before it turns full screen, so nothing of it shows in the picture.
-    hide();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* screen = monitorNum < screens.size() ? screens[monitorNum] : this->screen();
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (windowHandle()) windowHandle()->setScreen(screen);
-    setGeometry(screen->geometry());
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
-
-    Selection1->setPosition(selStartX, selStartY);
-    Selection1->show();
-    Panel2->hide();
-
-    // The picture may show the old capture object's memory: let go of it before freeing it.
-    if (DesktopDuplication) Image1->fillPicture(kToolBarGrey);
-    DesktopDuplication.reset();
-    const QRect g = screen->geometry();
-    const double dpr = screen->devicePixelRatio();
-    const DesktopRect rect{g.left(), g.top(), int(std::lround(g.width() * dpr)),
-                           int(std::lround(g.height() * dpr))};
-    DesktopDuplication = captureFactory_(monitorNum, rect);
-
-    if (DesktopDuplication && DesktopDuplication->isCreated()) {
-        captureStarted_.start();
-        timChap->start(200);
-        // Latency: the full-screen window buffer is written once during the capture delay
-        // (queued, so the hide goes out first) instead of at the first paint of the picture.
-        QTimer::singleShot(0, Image1, [this] { Image1->prepareWindowBuffer(); });
-    } else {
-        // Nothing can be captured: bring the tool bar back rather than leave no window.
-        QTimer::singleShot(0, this, [this] { returnWithCaptureError(); });
-    }
-}
-
-void TForm1::timChapTimer() {
-    if (!timChap->isActive()) return;
-    if (!DesktopDuplication || !DesktopDuplication->isCreated()) {
-        timChap->stop();
-        returnWithCaptureError();
-        return;
-    }
-    if (!DesktopDuplication->FrameGet()) {
-        // The first frame may not be ready yet: ask again on the next ticks for a second.
-        if (captureStarted_.elapsed() < kCaptureRetryMs) {
-            timChap->setInterval(kCaptureRetryIntervalMs);
-            return;
-        }
-        timChap->stop();
-        returnWithCaptureError();
-        return;
-    }
-    const Bitmap* frame = DesktopDuplication->Bitmap();
-    // The picture shows the capture object's own memory; it lives until the next entry.
-    Image1->setPicture(QImage(frame->constBits(), frame->width(), frame->height(), frame->pitch(),
-                              QImage::Format_RGB32));
-    timChap->stop();
-    timChap->setInterval(200);
-    if (!isVisible()) showCaptured();
-}
-
-void TForm1::showCaptured() {
-    Panel2->hide();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* screen = monitorNum < screens.size() ? screens[monitorNum] : this->screen();
-    setGeometry(screen->geometry());
-    showFullScreen();
-    // The view has its full-screen size now; keep the frame on the picture.
-    layout()->activate();
-    Panel1->layout()->activate();
-    Panel3->layout()->activate();
-    const QRectF area = Image1->pictureRect();
-    Selection1->setDragBounds(area);
-    const FramePlacement p = placeFrameInside(
-        Selection1->x() - float(area.left()), Selection1->y() - float(area.top()),
-        Selection1->width(), Selection1->height(), float(area.width()), float(area.height()));
-    Selection1->setPosition(p.x + float(area.left()), p.y + float(area.top()));
-    placeMarker();
-    Panel4->show();
-    Panel4->raise();
-    raise();
-    activateWindow();
-    setFocus(Qt::OtherFocusReason);
-}
-
-void TForm1::returnWithCaptureError() {
-    reSeto();
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessarin"),
-                                QStringLiteral("画面をキャプチャーできませんでした"),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("captureErrorMessage"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
-}
-
-void TForm1::reSeto() {
-    Image1->fillPicture(kToolBarGrey);
-    timChap->stop();
-    timChap->setInterval(200);
-    setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMinimized));
-    Panel2->show();
-    Panel4->hide();
-    show();
-    if (!toolBarGeometry_.isNull()) move(toolBarGeometry_.topLeft());
-    setOuterSize(kToolBarWidth, kToolBarHeight);
-    Selection1->setDragBounds(QRectF());
-    Selection1->setPosition(15, 15);
-    Selection1->setWidth(70);
-    Selection1->setHeight(70);
-    Selection1->hide();
-    gamenModo = false;
-}
-
-void TForm1::mnReturnMainClick() {
-    reSeto();
-}
-
-void TForm1::mnIroHenkoClick() {
-    if (Form2) Form2->exec();
-}
-
-void TForm1::placeMarker() {
-    const QPoint p = QCursor::pos();
-    if (const auto m = markerPosition(displays_, monitorNum, float(p.x()), float(p.y()))) {
-        Panel4->move(int(std::lround(m->x)), int(std::lround(m->y)));
-    }
-}
-
-void TForm1::updateDisplays() {
-    displays_ = displayList();
-    for (QScreen* screen : QGuiApplication::screens()) {
-        connect(screen, &QScreen::geometryChanged, this, &TForm1::updateDisplays,
-                Qt::UniqueConnection);
-    }
-}
-
-void TForm1::TtimKeyGetTimer() {
-    // The marker is only seen in capture mode; it is placed before it is shown, so an idle tick
-    // skips the pointer query (one round trip to the display server fewer, 50 times a second).
-    if (Panel4->isVisible()) placeMarker();
-    if (gamenModo) return;
-    // A modal window of ours is open: the shortcuts wait until it closes.
-    if (QApplication::activeModalWidget()) return;
-    keyState_->refresh();
-    const std::array<bool, 3> held = heldShortcuts(*keyState_, keyCode);
-    if (held[0]) gamenGetModo();
-    if (held[1]) showMinimized();
-    if (held[2]) close();
-}
-
-bool TForm1::captureShown() const {
-    return gamenModo && isVisible() && !timChap->isActive() && !Image1->picture().isNull();
-}
-
-void TForm1::gazoCopy() {
-    // The frame is in view units; the crop is in picture pixels (more of them at a display
-    // scale above 100 %). With no picture yet, units are taken as pixels.
-    const QImage& picture = Image1->picture();
-    const QSize size = Image1->pictureSize();
-    const QRectF area = Image1->pictureRect();
-    const bool scaled = !size.isEmpty() && area.width() > 0 && area.height() > 0;
-    const double sx = scaled ? size.width() / area.width() : 1.0;
-    const double sy = scaled ? size.height() / area.height() : 1.0;
-    const CropRect r = cropRectangle(Selection1->x() - area.left(), Selection1->y() - area.top(),
-                                     Selection1->width(), Selection1->height(), sx, sy);
-    cropBitmap = QImage(r.width, r.height, QImage::Format_RGB32);
-    if (cropBitmap.isNull() && r.width > 0 && r.height > 0) throw std::bad_alloc();
-    // Pixels the picture does not cover take the picture's fill colour (grey in the tool bar
-    // state), so no part of the result is ever uninitialised memory.
-    const QRgb fill = Image1->isSolidFill() ? Image1->solidColor() : kToolBarGrey;
-    copyClipped(picture.isNull() ? nullptr : picture.constBits(), picture.width(), picture.height(),
-                picture.bytesPerLine(), r, cropBitmap.bits(), cropBitmap.width(),
-                cropBitmap.height(), cropBitmap.bytesPerLine(), fill);
-}
-
-void TForm1::mnCopyClick() {
-    if (!captureShown()) return;
-    gazoCopy();
-    copyImageToClipboard(cropBitmap);
-    auto* box =
-        new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
-                        QStringLiteral("クリップボードにコピーしました"), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("copiedMessage"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setDefaultButton(QMessageBox::Ok);
-    box->open();
-}
-
-void TForm1::mnToFileClick() {
-    if (!captureShown()) return;
-    gazoCopy();
-    if (!SaveDialog1) {
-        SaveDialog1 = new QFileDialog(this);
-        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDialog1->setFileMode(QFileDialog::AnyFile);
-        SaveDialog1->setOption(QFileDialog::DontUseNativeDialog, !useNativeDialogs());
-        SaveDialog1->setNameFilters({QStringLiteral("jpeg(*.jpg)"), QStringLiteral("png(*.png)")});
-        SaveDialog1->setDefaultSuffix(QStringLiteral("jpg"));
-    }
-    SaveDialog1Show();
-    if (SaveDialog1->exec() != QDialog::Accepted) return;
-    const QStringList files = SaveDialog1->selectedFiles();
-    if (files.isEmpty()) return;
-    saveImageFile(cropBitmap, files.first());
-}
-
-void TForm1::SaveDialog1Show() {
-    // Every opening proposes the moment's time stamp, replacing whatever was chosen before.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    const std::string name =
-        timestampName(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-    SaveDialog1->selectFile(QString::fromStdString(name));
 }
 
 }  // namespace tessarin

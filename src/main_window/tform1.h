@@ -11,7 +11,7 @@
 
 #include "capture/desktop_duplication.h"
 #include "main_window/capture_rules.h"
-#include "main_window/settings.h"
+#include "settings/settings.h"
 
 class QFileDialog;
 class QFrame;
@@ -36,6 +36,8 @@ extern float selStartX;  // where the selection frame is put at entry
 extern float selStartY;
 
 // The main window: a 150 x 60 tool bar at rest, the full-screen frozen picture in capture mode.
+// One class; its implementation is split by concern: tform1.cpp (construction, tool bar, settings,
+// closing), tform1_capture.cpp, tform1_shortcuts.cpp (poll and marker), tform1_export.cpp.
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
@@ -127,6 +129,7 @@ class TForm1 : public QWidget {
 
     bool toolBarState() const;
 
+    static constexpr QRgb kToolBarGrey = 0xFF404040;  // the picture's fill in the tool bar state
     static constexpr int kToolBarWidth = 150;
     static constexpr int kToolBarHeight = 60;
     // The tool bar's buttons stay usable under a window manager with a very large frame.

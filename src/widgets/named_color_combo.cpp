@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "dialogs/named_colors.h"
+#include "colors/named_colors.h"
 
 namespace tessarin {
 

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "main_window/settings.h"
+#include "colors/color.h"
 
 namespace tessarin {
 

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QRadioButton>
@@ -18,20 +17,6 @@
 #include "widgets/selection_frame.h"
 
 namespace tessarin::test {
-
-// One application for the test program, with the program's style sheet applied.
-inline QApplication& testApp() {
-    QApplication& app = testApplication();
-    static const bool styled = [] {
-        QFile style(QStringLiteral(":/tessarin/dark.qss"));
-        if (style.open(QIODevice::ReadOnly)) {
-            qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
-        }
-        return true;
-    }();
-    (void)styled;
-    return app;
-}
 
 // Names of the window's visible labels and buttons whose text is wider than the room their
 // fixed size leaves for it.

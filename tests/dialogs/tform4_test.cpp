@@ -9,7 +9,7 @@
 #include <QRadioButton>
 
 #include "dialog_fixture.h"
-#include "dialogs/named_colors.h"
+#include "colors/named_colors.h"
 #include "widgets/named_color_combo.h"
 
 namespace tessarin {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "main_window/ini_file.h"
-#include "main_window/profile_integer.h"
-#include "main_window/utf8_text.h"
+#include "settings/ini_file.h"
+#include "settings/profile_integer.h"
+#include "settings/utf8_text.h"
 
 namespace tessarin {
 namespace {

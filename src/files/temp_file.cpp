@@ -1,4 +1,4 @@
-#include "main_window/temp_file.h"
+#include "files/temp_file.h"
 
 #include <cstdio>
 #include <fstream>

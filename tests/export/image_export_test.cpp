@@ -1,4 +1,4 @@
-#include "main_window/image_export.h"
+#include "export/image_export.h"
 
 #include <gtest/gtest.h>
 

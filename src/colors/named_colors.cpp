@@ -1,4 +1,4 @@
-#include "dialogs/named_colors.h"
+#include "colors/named_colors.h"
 
 namespace tessarin {
 

@@ -1,10 +1,10 @@
-#include "main_window/settings.h"
+#include "settings/settings.h"
 
-#include "main_window/file_bytes.h"
-#include "main_window/ini_file.h"
-#include "main_window/profile_integer.h"
-#include "main_window/temp_file.h"
-#include "main_window/utf8_text.h"
+#include "files/file_bytes.h"
+#include "settings/ini_file.h"
+#include "settings/profile_integer.h"
+#include "files/temp_file.h"
+#include "settings/utf8_text.h"
 
 namespace tessarin {
 

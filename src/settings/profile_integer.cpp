@@ -1,4 +1,4 @@
-#include "main_window/profile_integer.h"
+#include "settings/profile_integer.h"
 
 namespace tessarin {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "main_window/settings.h"
-#include "main_window/temp_file.h"
+#include "settings/settings.h"
+#include "files/temp_file.h"
 #include "settings_temp_dir.h"
 
 namespace tessarin {

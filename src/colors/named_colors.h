@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "main_window/settings.h"
+#include "colors/color.h"
 
 namespace tessarin {
 

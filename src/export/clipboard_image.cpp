@@ -1,6 +1,6 @@
-#include "main_window/clipboard_image.h"
+#include "export/clipboard_image.h"
 
-#include "main_window/image_export.h"
+#include "export/image_export.h"
 
 #include <exception>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "main_window/image_export.h"
+#include "export/image_export.h"
 
-#include "main_window/clipboard_image.h"
+#include "export/clipboard_image.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #ifdef TESSARIN_PNG_WRITER
-#include "main_window/png_writer.h"
+#include "export/png_writer.h"
 #endif
 
 namespace tessarin {

@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace tessarin {
+#include "colors/color.h"
 
-// 32-bit colour: alpha in the top byte, then red, green, blue (0xFF0000FF is opaque blue).
-using TAlphaColor = std::uint32_t;
+namespace tessarin {
 
 // The settings values, one set for the process. Index 0 enter capture mode, 1 minimise, 2 close.
 extern TAlphaColor wakuIro;                   // colour of the selection frame

@@ -4,8 +4,8 @@
 
 #include <QColor>
 
-#include "dialog_fixture.h"
-#include "dialogs/named_colors.h"
+#include "colors/named_colors.h"
+#include "test_application.h"
 
 namespace tessarin {
 namespace {

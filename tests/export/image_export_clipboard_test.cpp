@@ -1,5 +1,5 @@
-#include "main_window/clipboard_image.h"
-#include "main_window/image_export.h"
+#include "export/clipboard_image.h"
+#include "export/image_export.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main_window/file_bytes.h"
+#include "files/file_bytes.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "main_window/utf8_text.h"
+#include "settings/utf8_text.h"
 
 namespace tessarin {
 

@@ -1,7 +1,7 @@
 // Where the settings file is written and read.
 #include <gtest/gtest.h>
 
-#include "main_window/settings.h"
+#include "settings/settings.h"
 #include "settings_temp_dir.h"
 
 namespace tessarin {

@@ -1,6 +1,6 @@
-#include "main_window/ini_file.h"
+#include "settings/ini_file.h"
 
-#include "main_window/utf8_text.h"
+#include "settings/utf8_text.h"
 
 namespace tessarin {
 

@@ -1,4 +1,4 @@
-#include "main_window/png_writer.h"
+#include "export/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,0 +1,168 @@
+#include "main_window/tform1.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+
+#include "dialogs/tform2.h"
+#include "widgets/fit_image_view.h"
+#include "widgets/selection_frame.h"
+
+namespace tessarin {
+
+// Capture mode: entering it, the frozen picture, and the return to the tool bar.
+
+std::vector<DisplayBounds> TForm1::displayList() {
+    std::vector<DisplayBounds> list;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        list.push_back({float(g.left()), float(g.top()), float(g.left() + g.width()),
+                        float(g.top() + g.height())});
+    }
+    return list;
+}
+
+void TForm1::gamenGetModo() {
+    gamenModo = true;
+    if (!isFullScreen()) toolBarGeometry_ = frameGeometry();
+
+    const QPoint topLeft = frameGeometry().topLeft();
+    const DisplayChoice choice = chooseDisplay(displays_, topLeft.x(), topLeft.y());
+    monitorNum = choice.monitorNum;
+    offsetX = choice.offsetX;
+    offsetY = choice.offsetY;
+    selStartX = offsetX + 15.0f;
+    selStartY = offsetY + 15.0f;
+
+    // The window is hidden before it turns full screen, so nothing of it shows in the picture.
+    hide();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* screen = monitorNum < screens.size() ? screens[monitorNum] : this->screen();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (windowHandle()) windowHandle()->setScreen(screen);
+    setGeometry(screen->geometry());
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+
+    Selection1->setPosition(selStartX, selStartY);
+    Selection1->show();
+    Panel2->hide();
+
+    // The picture may show the old capture object's memory: let go of it before freeing it.
+    if (DesktopDuplication) Image1->fillPicture(kToolBarGrey);
+    DesktopDuplication.reset();
+    const QRect g = screen->geometry();
+    const double dpr = screen->devicePixelRatio();
+    const DesktopRect rect{g.left(), g.top(), int(std::lround(g.width() * dpr)),
+                           int(std::lround(g.height() * dpr))};
+    DesktopDuplication = captureFactory_(monitorNum, rect);
+
+    if (DesktopDuplication && DesktopDuplication->isCreated()) {
+        captureStarted_.start();
+        timChap->start(200);
+        // Latency: the full-screen window buffer is written once during the capture delay
+        // (queued, so the hide goes out first) instead of at the first paint of the picture.
+        QTimer::singleShot(0, Image1, [this] { Image1->prepareWindowBuffer(); });
+    } else {
+        // Nothing can be captured: bring the tool bar back rather than leave no window.
+        QTimer::singleShot(0, this, [this] { returnWithCaptureError(); });
+    }
+}
+
+void TForm1::timChapTimer() {
+    if (!timChap->isActive()) return;
+    if (!DesktopDuplication || !DesktopDuplication->isCreated()) {
+        timChap->stop();
+        returnWithCaptureError();
+        return;
+    }
+    if (!DesktopDuplication->FrameGet()) {
+        // The first frame may not be ready yet: ask again on the next ticks for a second.
+        if (captureStarted_.elapsed() < kCaptureRetryMs) {
+            timChap->setInterval(kCaptureRetryIntervalMs);
+            return;
+        }
+        timChap->stop();
+        returnWithCaptureError();
+        return;
+    }
+    const Bitmap* frame = DesktopDuplication->Bitmap();
+    // The picture shows the capture object's own memory; it lives until the next entry.
+    Image1->setPicture(QImage(frame->constBits(), frame->width(), frame->height(), frame->pitch(),
+                              QImage::Format_RGB32));
+    timChap->stop();
+    timChap->setInterval(200);
+    if (!isVisible()) showCaptured();
+}
+
+void TForm1::showCaptured() {
+    Panel2->hide();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* screen = monitorNum < screens.size() ? screens[monitorNum] : this->screen();
+    setGeometry(screen->geometry());
+    showFullScreen();
+    // The view has its full-screen size now; keep the frame on the picture.
+    layout()->activate();
+    Panel1->layout()->activate();
+    Panel3->layout()->activate();
+    const QRectF area = Image1->pictureRect();
+    Selection1->setDragBounds(area);
+    const FramePlacement p = placeFrameInside(
+        Selection1->x() - float(area.left()), Selection1->y() - float(area.top()),
+        Selection1->width(), Selection1->height(), float(area.width()), float(area.height()));
+    Selection1->setPosition(p.x + float(area.left()), p.y + float(area.top()));
+    placeMarker();
+    Panel4->show();
+    Panel4->raise();
+    raise();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::returnWithCaptureError() {
+    reSeto();
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessarin"),
+                                QStringLiteral("画面をキャプチャーできませんでした"),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("captureErrorMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+void TForm1::reSeto() {
+    Image1->fillPicture(kToolBarGrey);
+    timChap->stop();
+    timChap->setInterval(200);
+    setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMinimized));
+    Panel2->show();
+    Panel4->hide();
+    show();
+    if (!toolBarGeometry_.isNull()) move(toolBarGeometry_.topLeft());
+    setOuterSize(kToolBarWidth, kToolBarHeight);
+    Selection1->setDragBounds(QRectF());
+    Selection1->setPosition(15, 15);
+    Selection1->setWidth(70);
+    Selection1->setHeight(70);
+    Selection1->hide();
+    gamenModo = false;
+}
+
+void TForm1::mnReturnMainClick() {
+    reSeto();
+}
+
+void TForm1::mnIroHenkoClick() {
+    if (Form2) Form2->exec();
+}
+
+bool TForm1::captureShown() const {
+    return gamenModo && isVisible() && !timChap->isActive() && !Image1->picture().isNull();
+}
+
+}  // namespace tessarin

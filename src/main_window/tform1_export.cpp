@@ -1,0 +1,85 @@
+#include "main_window/tform1.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <new>
+
+#include "export/image_export.h"
+#include "widgets/fit_image_view.h"
+#include "widgets/selection_frame.h"
+
+namespace tessarin {
+
+// Region export: the crop, the clipboard and the save dialog.
+
+bool TForm1::useNativeDialogs() {
+    // Qt's own file dialog on Linux; the system's dialog where the platform has one of its own.
+    return QGuiApplication::platformName() == QStringLiteral("windows");
+}
+
+void TForm1::gazoCopy() {
+    // The frame is in view units; the crop is in picture pixels (more of them at a display
+    // scale above 100 %). With no picture yet, units are taken as pixels.
+    const QImage& picture = Image1->picture();
+    const QSize size = Image1->pictureSize();
+    const QRectF area = Image1->pictureRect();
+    const bool scaled = !size.isEmpty() && area.width() > 0 && area.height() > 0;
+    const double sx = scaled ? size.width() / area.width() : 1.0;
+    const double sy = scaled ? size.height() / area.height() : 1.0;
+    const CropRect r = cropRectangle(Selection1->x() - area.left(), Selection1->y() - area.top(),
+                                     Selection1->width(), Selection1->height(), sx, sy);
+    cropBitmap = QImage(r.width, r.height, QImage::Format_RGB32);
+    if (cropBitmap.isNull() && r.width > 0 && r.height > 0) throw std::bad_alloc();
+    // Pixels the picture does not cover take the picture's fill colour (grey in the tool bar
+    // state), so no part of the result is ever uninitialised memory.
+    const QRgb fill = Image1->isSolidFill() ? Image1->solidColor() : kToolBarGrey;
+    copyClipped(picture.isNull() ? nullptr : picture.constBits(), picture.width(), picture.height(),
+                picture.bytesPerLine(), r, cropBitmap.bits(), cropBitmap.width(),
+                cropBitmap.height(), cropBitmap.bytesPerLine(), fill);
+}
+
+void TForm1::mnCopyClick() {
+    if (!captureShown()) return;
+    gazoCopy();
+    copyImageToClipboard(cropBitmap);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
+                        QStringLiteral("クリップボードにコピーしました"), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("copiedMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->open();
+}
+
+void TForm1::mnToFileClick() {
+    if (!captureShown()) return;
+    gazoCopy();
+    if (!SaveDialog1) {
+        SaveDialog1 = new QFileDialog(this);
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setFileMode(QFileDialog::AnyFile);
+        SaveDialog1->setOption(QFileDialog::DontUseNativeDialog, !useNativeDialogs());
+        SaveDialog1->setNameFilters({QStringLiteral("jpeg(*.jpg)"), QStringLiteral("png(*.png)")});
+        SaveDialog1->setDefaultSuffix(QStringLiteral("jpg"));
+    }
+    SaveDialog1Show();
+    if (SaveDialog1->exec() != QDialog::Accepted) return;
+    const QStringList files = SaveDialog1->selectedFiles();
+    if (files.isEmpty()) return;
+    saveImageFile(cropBitmap, files.first());
+}
+
+void TForm1::SaveDialog1Show() {
+    // Every opening proposes the moment's time stamp, replacing whatever was chosen before.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const std::string name =
+        timestampName(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    SaveDialog1->selectFile(QString::fromStdString(name));
+}
+
+}  // namespace tessarin

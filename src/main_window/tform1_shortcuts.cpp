@@ -1,0 +1,45 @@
+#include "main_window/tform1.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QScreen>
+#include <cmath>
+
+#include "main_window/shortcut_rules.h"
+#include "platform/key_state.h"
+
+namespace tessarin {
+
+// The global shortcut poll and the pointer marker, on the 20 ms tick.
+
+void TForm1::placeMarker() {
+    const QPoint p = QCursor::pos();
+    if (const auto m = markerPosition(displays_, monitorNum, float(p.x()), float(p.y()))) {
+        Panel4->move(int(std::lround(m->x)), int(std::lround(m->y)));
+    }
+}
+
+void TForm1::updateDisplays() {
+    displays_ = displayList();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        connect(screen, &QScreen::geometryChanged, this, &TForm1::updateDisplays,
+                Qt::UniqueConnection);
+    }
+}
+
+void TForm1::TtimKeyGetTimer() {
+    // The marker is only seen in capture mode; it is placed before it is shown, so an idle tick
+    // skips the pointer query (one round trip to the display server fewer, 50 times a second).
+    if (Panel4->isVisible()) placeMarker();
+    if (gamenModo) return;
+    // A modal window of ours is open: the shortcuts wait until it closes.
+    if (QApplication::activeModalWidget()) return;
+    keyState_->refresh();
+    const std::array<bool, 3> held = heldShortcuts(*keyState_, keyCode);
+    if (held[0]) gamenGetModo();
+    if (held[1]) showMinimized();
+    if (held[2]) close();
+}
+
+}  // namespace tessarin
