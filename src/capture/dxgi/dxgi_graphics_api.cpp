@@ -4,6 +4,12 @@
 #include <dxgi1_2.h>
 #include <wrl/client.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "capture/gdi/windows_monitors.h"
+#include "capture/monitor_choice.h"
+
 namespace tessarin {
 namespace {
 
@@ -49,34 +55,47 @@ GraphicsResult queryAs(GraphicsRef& ref, GraphicsRefPtr& out) {
     return hr;
 }
 
-bool showsRect(IDXGIOutput* output, const DesktopRect& rect) {
-    DXGI_OUTPUT_DESC desc;
-    if (FAILED(output->GetDesc(&desc))) return false;
-    const RECT& r = desc.DesktopCoordinates;
-    return r.left == rect.left && r.top == rect.top && r.right - r.left == rect.width &&
-           r.bottom - r.top == rect.height;
-}
+// An adapter's outputs with what identifies them: the monitor handle and desktop rectangle.
+struct OutputList {
+    std::vector<ComPtr<IDXGIOutput>> outputs;
+    std::vector<OutputEntry> entries;
+};
 
-bool hasOutputShowing(IDXGIAdapter* adapter, const DesktopRect& rect) {
+void addOutputs(IDXGIAdapter* adapter, int adapterNumber, OutputList& list) {
     ComPtr<IDXGIOutput> output;
     for (UINT i = 0; i < kMaxOutputs && adapter->EnumOutputs(i, &output) != DXGI_ERROR_NOT_FOUND;
-         ++i)
-        if (output && showsRect(output.Get(), rect)) return true;
-    return false;
+         ++i, output.Reset()) {
+        DXGI_OUTPUT_DESC desc{};
+        if (!output || FAILED(output->GetDesc(&desc))) continue;
+        const RECT& r = desc.DesktopCoordinates;
+        list.entries.push_back({reinterpret_cast<std::uintptr_t>(desc.Monitor),
+                                {r.left, r.top, r.right - r.left, r.bottom - r.top},
+                                adapterNumber,
+                                static_cast<int>(i)});
+        list.outputs.push_back(std::move(output));
+    }
 }
 
-// The adapter that shows rect when that is not the default adapter (adapter 0); else none,
-// and the device goes on the default adapter.
-ComPtr<IDXGIAdapter1> otherAdapterShowing(const DesktopRect& rect) {
+// The adapter whose output shows the display when that is not the default adapter (adapter 0);
+// else none, and the device goes on the default adapter. Every adapter is searched, as on
+// hybrid-graphics laptops the built-in panel and the external monitors hang on different ones.
+ComPtr<IDXGIAdapter1> otherAdapterShowing(const DisplayIdentity& display) {
     ComPtr<IDXGIFactory1> factory;
     if (FAILED(CreateDXGIFactory1(IID_PPV_ARGS(&factory)))) return nullptr;
+    std::vector<ComPtr<IDXGIAdapter1>> adapters;
+    OutputList list;
     ComPtr<IDXGIAdapter1> adapter;
     for (UINT i = 0; i < kMaxOutputs && factory->EnumAdapters1(i, &adapter) != DXGI_ERROR_NOT_FOUND;
-         ++i) {
-        if (!adapter || !hasOutputShowing(adapter.Get(), rect)) continue;
-        return i == 0 ? nullptr : adapter;
+         ++i, adapter.Reset()) {
+        if (!adapter) continue;
+        addOutputs(adapter.Get(), static_cast<int>(i), list);
+        adapters.resize(i + 1);
+        adapters[i] = adapter;
     }
-    return nullptr;
+    const auto chosen = chooseOutput(list.entries, display);
+    if (!chosen) return nullptr;
+    const int number = list.entries[*chosen].adapter;
+    return number == 0 ? nullptr : adapters[static_cast<std::size_t>(number)];
 }
 
 class DxgiGraphicsApi : public GraphicsApi {
@@ -85,7 +104,10 @@ class DxgiGraphicsApi : public GraphicsApi {
                                 GraphicsRefPtr& context, std::int32_t& featureLevel) override {
         // A display on another adapter needs a device on that adapter (which then has to be
         // given with the UNKNOWN driver type); otherwise a hardware device on the default one.
-        const ComPtr<IDXGIAdapter1> adapter = otherAdapterShowing(displayRect);
+        // The output is found by handle or rectangle here; the index decides only on the
+        // default adapter, where the device goes anyway.
+        const ComPtr<IDXGIAdapter1> adapter =
+            otherAdapterShowing(windowsDisplayIdentity(-1, displayRect));
         ComPtr<ID3D11Device> d;
         ComPtr<ID3D11DeviceContext> c;
         D3D_FEATURE_LEVEL level{};
@@ -116,18 +138,14 @@ class DxgiGraphicsApi : public GraphicsApi {
                               GraphicsRefPtr& output) override {
         auto* a = com<IDXGIAdapter>(adapter);
         if (!a) return E_INVALIDARG;
-        ComPtr<IDXGIOutput> result;
-        for (UINT i = 0; i < kMaxOutputs && a->EnumOutputs(i, &result) != DXGI_ERROR_NOT_FOUND;
-             ++i) {
-            if (result && showsRect(result.Get(), displayRect)) {
-                output = wrap(std::move(result));
-                return S_OK;
-            }
-        }
-        if (index < 0) return DXGI_ERROR_NOT_FOUND;
-        const HRESULT hr = a->EnumOutputs(static_cast<UINT>(index), &result);
-        if (SUCCEEDED(hr)) output = wrap(std::move(result));
-        return hr;
+        // The device's adapter is the one that shows the display (see createDevice), so its
+        // outputs are searched as the default adapter's.
+        OutputList list;
+        addOutputs(a, 0, list);
+        const auto chosen = chooseOutput(list.entries, windowsDisplayIdentity(index, displayRect));
+        if (!chosen) return DXGI_ERROR_NOT_FOUND;
+        output = wrap(std::move(list.outputs[*chosen]));
+        return S_OK;
     }
 
     GraphicsResult queryOutput1(GraphicsRef& output, GraphicsRefPtr& output1) override {

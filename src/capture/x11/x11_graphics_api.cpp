@@ -1,7 +1,7 @@
 #include "capture/x11/x11_graphics_api.h"
 
 #include "capture/cpu/cpu_graphics_api.h"
-#include "capture/cpu/monitor_choice.h"
+#include "capture/monitor_choice.h"
 #include "capture/x11/x11_display.h"
 #include "capture/x11/x11_grab_cache.h"
 #include "capture/x11/x11_monitors.h"

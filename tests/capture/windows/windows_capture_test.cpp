@@ -28,6 +28,14 @@ int monitorCount() {
 
 const DesktopRect kNoSuchRect{-100000, -100000, 1, 1};
 
+// The rectangle the window toolkit gives at fractional scales: the top-left exact, the size one
+// pixel more than the monitor's.
+DesktopRect oneTooLarge(DesktopRect r) {
+    ++r.width;
+    ++r.height;
+    return r;
+}
+
 // A device, its adapter and the adapter's outputs, walked as the capture class walks them.
 struct DxgiWalk {
     std::unique_ptr<GraphicsApi> api = makeDxgiGraphicsApi();
@@ -62,6 +70,12 @@ TEST(DxgiBackEnd, DeviceAdapterAndOutputWalk) {
     GraphicsRefPtr output, output1;
     ASSERT_FALSE(graphicsFailed(walk.api->findOutput(*walk.adapter, 0, primaryMonitor(), output)));
     EXPECT_FALSE(graphicsFailed(walk.api->queryOutput1(*output, output1)));
+
+    // The monitor at the rectangle's top-left is found, though the size is off and the index
+    // names no output.
+    GraphicsRefPtr found;
+    EXPECT_FALSE(graphicsFailed(
+        walk.api->findOutput(*walk.adapter, outputs, oneTooLarge(primaryMonitor()), found)));
 
     // An index past the last output, with no rectangle to find it by: not created.
     TFMXDesktopDuplication pastLast(makeDxgiGraphicsApi(), outputs, kNoSuchRect);
@@ -138,7 +152,9 @@ TEST(CaptureFactory, FallsBackToGdiAndCapturesTheMonitor) {
     ColourWindow window(monitor.left + 40, monitor.top + 30, 120, 80, RGB(0x12, 0x34, 0x56));
     if (!window.shown()) GTEST_SKIP() << "no desktop to draw on (wine without an X display)";
 
-    auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, monitor);
+    // Found by the monitor at the top-left (the index names no display): the picture is the
+    // monitor's size, not one column or row beyond it.
+    auto capture = TFMXDesktopDuplication::CreateParamMonitor(monitorCount(), oneTooLarge(monitor));
     ASSERT_TRUE(capture->isCreated());
     ASSERT_TRUE(capture->FrameGet());
     const Bitmap& bitmap = *capture->Bitmap();
