@@ -24,4 +24,15 @@ std::optional<std::string> readFileHead(const std::filesystem::path& file, std::
     return bytes;
 }
 
+bool isWritableFile(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || !fs::is_regular_file(status)) return false;
+    if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
+    // In and out: opened for writing without being created or emptied.
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    return stream.is_open();
+}
+
 }  // namespace tessarin

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -254,12 +255,34 @@ bool TForm1::event(QEvent* event) {
     return result;
 }
 
+namespace {
+
+// The settings could not be written: the message, then the choice to close anyway, so that an
+// always-on-top window whose settings file is protected never holds the user. Default: stay.
+bool closeWithoutSaving(QWidget* parent, const QString& message, bool readOnly) {
+    QString text = errorReportText(message);
+    if (readOnly)
+        text += QStringLiteral("\n読み取り専用のファイルなので、変更せずにそのまま残します。");
+    text += QStringLiteral("\n\n設定を保存せずに終了しますか？");
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessarin"), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("closeWithoutSaving"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace
+
 bool TForm1::FormCloseQuery() {
     try {
         iniKaku();
+    } catch (const SettingsWriteError& e) {
+        return closeWithoutSaving(this, QString::fromUtf8(e.what()), e.readOnly());
     } catch (const std::exception& e) {
-        showErrorReport(this, QString::fromUtf8(e.what()));
-        return false;
+        return closeWithoutSaving(this, QString::fromUtf8(e.what()), false);
     }
     return true;
 }

@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <cmath>
 
+#include "capture/monitor_choice.h"
 #include "dialogs/tform2.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/selection_frame.h"
@@ -56,11 +56,12 @@ void TForm1::gamenGetModo() {
     // The picture may show the old capture object's memory: let go of it before freeing it.
     if (DesktopDuplication) Image1->fillPicture(kToolBarGrey);
     DesktopDuplication.reset();
+    // Qt keeps the top-left in device pixels; the back-end finds the monitor there, as the
+    // size may be a pixel off at fractional scales.
     const QRect g = screen->geometry();
-    const double dpr = screen->devicePixelRatio();
-    const DesktopRect rect{g.left(), g.top(), int(std::lround(g.width() * dpr)),
-                           int(std::lround(g.height() * dpr))};
-    DesktopDuplication = captureFactory_(monitorNum, rect);
+    DesktopDuplication = captureFactory_(
+        monitorNum,
+        deviceRectOfScreen(g.left(), g.top(), g.width(), g.height(), screen->devicePixelRatio()));
 
     if (DesktopDuplication && DesktopDuplication->isCreated()) {
         captureStarted_.start();

@@ -1,9 +1,9 @@
 #include "settings/settings.h"
 
 #include "files/file_bytes.h"
+#include "files/temp_file.h"
 #include "settings/ini_file.h"
 #include "settings/profile_integer.h"
-#include "files/temp_file.h"
 #include "settings/utf8_text.h"
 
 namespace tessarin {
@@ -97,6 +97,7 @@ void writeSettingsFile(const fs::path& file) {
     if (fs::exists(status)) {
         // Only a regular file is replaced: a folder or a device at that path is never touched.
         if (!fs::is_regular_file(status)) throw SettingsWriteError(file);
+        if (!isWritableFile(target)) throw SettingsWriteError(file, true);
         std::optional<std::string> bytes = readFileHead(target, std::string().max_size());
         if (!bytes) throw SettingsWriteError(file);
         old = std::move(*bytes);
@@ -118,13 +119,14 @@ void writeSettingsFile(const fs::path& file) {
     }
 }
 
-SettingsWriteError::SettingsWriteError(const fs::path& file)
+SettingsWriteError::SettingsWriteError(const fs::path& file, bool readOnly)
     : std::runtime_error([&file] {
           std::error_code ec;
           fs::path full = fs::absolute(file, ec);
           if (ec) full = file;
           return utf8Of(full.make_preferred()) + " に書き込めません";
-      }()) {}
+      }()),
+      readOnly_(readOnly) {}
 
 fs::path settingsFilePath(const fs::path& executableDir, const fs::path& userConfigDir) {
     if (TempFile::create(executableDir, kSettingsFileName)) {

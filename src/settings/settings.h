@@ -36,13 +36,19 @@ void readSettingsFile(const std::filesystem::path& file);
 // Writes wakuIro, kiiIro and keyMoji into the settings file, keeping every other line of it.
 // The file is replaced atomically (a temporary file in the same folder, renamed over it); on
 // failure the old file stays whole, no temporary file is left and SettingsWriteError is thrown.
-// A symbolic link is written through, not replaced.
+// A symbolic link is written through, not replaced. A read-only file is never replaced: someone
+// protected it, and a rename over it would succeed wherever the folder takes new files.
 void writeSettingsFile(const std::filesystem::path& file);
 
-// Message: "<full path> に書き込めません"
+// Message: "<full path> に書き込めません". readOnly(): the file is there but read-only, and was
+// left exactly as it was.
 class SettingsWriteError : public std::runtime_error {
   public:
-    explicit SettingsWriteError(const std::filesystem::path& file);
+    explicit SettingsWriteError(const std::filesystem::path& file, bool readOnly = false);
+    bool readOnly() const { return readOnly_; }
+
+  private:
+    bool readOnly_;
 };
 
 // Where the settings file is written: beside the executable when that folder can be written

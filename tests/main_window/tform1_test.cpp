@@ -314,20 +314,61 @@ TEST_F(TForm1Test, CloseWritesTheSettingsFile) {
     EXPECT_NE(text.find("clos=X"), std::string::npos) << text;
 }
 
-TEST_F(TForm1Test, FailedSettingsWriteKeepsTheWindowOpenWithTheMessage) {
-    fs::create_directories(settingsFile_ / "occupied");  // a folder where the file should be
-    QString shown;
-    QTimer::singleShot(100, [&shown] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w)) shown = box->text();
-            w->close();
-        }
-    });
-    form_->btnSyuryoClick();
-    EXPECT_TRUE(form_->isVisible());
+// A settings file that cannot be written: the message, then the offer to close without saving.
+// "No" (the default) keeps the window; "Yes" closes it; a read-only file is never replaced.
+TEST_F(TForm1Test, FailedSettingsWriteOffersToCloseWithoutSaving) {
+    constexpr fs::perms kWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const std::string mine = "; protected\n";
+    struct Case {
+        const char* name;
+        bool readOnlyFile;  // else a folder stands where the file should be
+        bool answerYes;
+    } cases[] = {
+        {"folder at the path, no", false, false},
+        {"folder at the path, yes", false, true},
+        {"read-only file, no", true, false},
+        {"read-only file, yes", true, true},
+    };
     const QString path = QString::fromStdU16String(fs::absolute(settingsFile_).u16string());
-    EXPECT_TRUE(shown.startsWith(path.left(10))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral(" に書き込めません."))) << shown.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(settingsFile_);
+        if (c.readOnlyFile) {
+            std::ofstream(settingsFile_, std::ios::binary) << mine;
+            fs::permissions(settingsFile_, kWrite, fs::perm_options::remove);
+        } else {
+            fs::create_directories(settingsFile_ / "occupied");
+        }
+        form_->show();
+        QString shown;
+        bool defaultIsNo = false;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shown = box->text();
+            defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+            if (c.answerYes)
+                box->button(QMessageBox::Yes)->click();
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        form_->btnSyuryoClick();
+        EXPECT_EQ(form_->isVisible(), !c.answerYes);
+        EXPECT_TRUE(defaultIsNo);
+        const QStringList lines = shown.split(u'\n');
+        ASSERT_GE(lines.size(), 2) << shown.toStdString();
+        EXPECT_EQ(lines.first(), path + QStringLiteral(" に書き込めません."));
+        EXPECT_EQ(shown.contains(QStringLiteral("読み取り専用")), c.readOnlyFile);
+        EXPECT_EQ(lines.last(), QStringLiteral("設定を保存せずに終了しますか？"));
+        if (c.readOnlyFile) {
+            std::ifstream in(settingsFile_, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), mine);
+            EXPECT_EQ(fs::status(settingsFile_).permissions() & kWrite, fs::perms::none);
+            fs::permissions(settingsFile_, kWrite, fs::perm_options::add);
+        }
+    }
+    fs::remove_all(settingsFile_);
 }
 
 TEST_F(TForm1Test, FrameColourFollowsWakuIroSet) {

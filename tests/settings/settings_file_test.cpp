@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "settings/settings.h"
 #include "files/temp_file.h"
+#include "settings/settings.h"
 #include "settings_temp_dir.h"
 
 namespace tessarin {
@@ -243,6 +243,51 @@ TEST_F(SettingsFile, FailedWriteLeavesWhatWasThereAndNoTemporaryFile) {
     EXPECT_EQ(readBytes(blocked / "inside.txt"), "keep me");
     EXPECT_EQ(readBytes(plainFile), "plain");
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"Tessarin.ini", "plain.txt"}));
+}
+
+// A read-only file in a folder that takes new files (its owner or an administrator protected
+// it), and a writable file in a folder that no longer takes new files: the write fails, the file
+// keeps its bytes and its permissions, and only the first is reported as read-only.
+TEST_F(SettingsFile, ProtectedFileOrFolderIsLeftAsItWas) {
+    namespace fs = std::filesystem;
+    const std::string bytes = "; mine\n[waku]\ncolor=7\n";
+    struct Case {
+        const char* name;
+        bool fileReadOnly;
+        bool folderReadOnly;
+    } cases[] = {{"read-only file", true, false}, {"read-only folder", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = dir() / c.name;
+        fs::create_directory(folder);
+        const auto ini = folder / "Tessarin.ini";
+        writeBytes(ini, bytes);
+        constexpr fs::perms kWrite =
+            fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        if (c.fileReadOnly) fs::permissions(ini, kWrite, fs::perm_options::remove);
+        if (c.folderReadOnly) {
+            fs::permissions(folder, kWrite, fs::perm_options::remove);
+            // Windows ignores a folder's read-only flag, and so does the superuser on Unix.
+            if (TempFile::create(folder, "probe")) {
+                fs::permissions(folder, kWrite, fs::perm_options::add);
+                continue;
+            }
+        }
+        const fs::perms before = fs::status(ini).permissions();
+        wakuIro = 2;
+        try {
+            writeSettingsFile(ini);
+            ADD_FAILURE() << "no error";
+        } catch (const SettingsWriteError& e) {
+            EXPECT_EQ(std::string(e.what()), expectedMessage(ini));
+            EXPECT_EQ(e.readOnly(), c.fileReadOnly);
+        }
+        fs::permissions(folder, kWrite, fs::perm_options::add);
+        EXPECT_EQ(readBytes(ini), bytes);
+        EXPECT_EQ(fs::status(ini).permissions(), before);
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Tessarin.ini"});
+        fs::permissions(ini, kWrite, fs::perm_options::add);
+    }
 }
 
 TEST_F(SettingsFile, RelativePathIsReportedInFull) {
