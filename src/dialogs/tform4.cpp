@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "dialogs/fit_text.h"
 #include "widgets/error_report.h"
@@ -197,10 +198,13 @@ void TForm4::botanClick(QPushButton* sender) {
 }
 
 void TForm4::updateLetterButtons() {
+    // Letters are compared by the key they stand for, so without case: a hand-edited "g" holds
+    // the G key, and offering "G" to another action would put two actions on one key.
     for (QPushButton* button : botan) {
-        const std::string letter = button->text().toStdString();
-        bool used = false;
-        for (const std::string& moji : keyMoji) used = used || moji == letter;
+        const std::uint16_t code = keyCodeOf(button->text().toStdString());
+        const bool used =
+            std::any_of(keyMoji.begin(), keyMoji.end(),
+                        [code](const std::string& moji) { return keyCodeOf(moji) == code; });
         button->setEnabled(!used);
     }
 }

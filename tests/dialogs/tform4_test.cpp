@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "dialog_fixture.h"
 #include "colors/named_colors.h"
+#include "dialog_fixture.h"
 #include "widgets/named_color_combo.h"
 
 namespace tessarin {
@@ -122,11 +122,21 @@ TEST_F(TForm4Test, StoredColourAndLettersOutsideTheListStayAsRead) {
     kiiIro = 0x12345678;
     keyMoji = {"g", "S", "X"};
     TForm4 form;
+    form.show();
     EXPECT_EQ(form.ColorComboBox1->currentIndex(), 147);
     EXPECT_EQ(kiiIro, 0x12345678u);
-    EXPECT_EQ(disabledLetters(form), "SX");  // no button for a lower-case g
+    // A lower-case g holds the G key: "G" cannot be given to another action as well.
+    EXPECT_EQ(disabledLetters(form), "SGX");
     EXPECT_EQ(form.edGenzai[0]->text(), QStringLiteral("g"));
     EXPECT_EQ(form.edHenkoG[0]->text(), QStringLiteral("g"));
+    form.rbtn2->click();
+    button(form, u'G')->click();  // disabled: nothing changes
+    EXPECT_EQ(keyMoji, (std::array<std::string, 3>{"g", "S", "X"}));
+
+    // Giving the capture action another letter frees the G key.
+    form.rbtn1->click();
+    button(form, u'Q')->click();
+    EXPECT_EQ(disabledLetters(form), "QSX");
 }
 
 TEST_F(TForm4Test, StoredColourInTheListColoursTheLetters) {
