@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Smoke test of the Windows program under wine: runs tessarin.exe from a release folder copied to
-# a temporary place, checks the tool bar window, the capture mode (when the tree has the GDI
-# capture back-end that works under wine) and the settings file written on close.
-#   smoke.sh [BUILD_DIR]        (default build-win)
+# a temporary place at 96, 144 and 192 DPI (wine's HKCU\Control Panel\Desktop LogPixels) and
+# checks each time the tool bar window, the capture mode, that [F1] hands over exactly the framed
+# pixels of the screen (at 150 % a 70 x 70 frame is 105 x 105 picture pixels), that [Esc] brings
+# the tool bar back to its place, and the settings file written on close. Last, with the settings
+# file made read-only: the close asks whether to close without saving; "No" keeps the program,
+# "Yes" ends it, and the file is left as it was.
+#   smoke.sh [BUILD_DIR]        (default build-win; TESSARIN_SMOKE_DPI="96 144 192" to choose)
 # Needs: DISPLAY (an Xvfb without a window manager), WINEPREFIX prepared by scripts/test-windows.sh
 # (wine draws the window frames itself there: X11 Driver "Decorated"="N").
 # Screenshots go to BUILD_DIR/smoke/.
 #
 # Sizes under wine: Qt counts the outer size of a fixed-size window without the resize borders
 # at the left, right and bottom, as Windows 10 and later draw them invisibly. wine paints those
-# borders (4 pixels), so the X window of the 150 x 60 tool bar is 158 x 64 and its client area
-# starts 4 pixels from the left and 23 from the top (top border and caption).
+# borders (4 pixels at 96 DPI, 5 at 144 and 192), so the X window of the 150 x 60 tool bar is
+# 158 x 64 at 96 DPI; its client area starts one border from the left and one border, the
+# caption (18 pixels at 96 DPI, scaled) and one line from the top.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$repo/build-win}
 art=$build/smoke
-readonly border=4 caption=23 outer_w=150 outer_h=60
+dpis=${TESSARIN_SMOKE_DPI:-96 144 192}
+readonly outer_w=150 outer_h=60
 
 [ -n "${DISPLAY:-}" ] || { echo "smoke: no DISPLAY" >&2; exit 2; }
 rm -rf "$art"
@@ -28,6 +34,7 @@ cleanup() {
         kill "$app" 2>/dev/null || true
         wait "$app" 2>/dev/null || true
     fi
+    chmod -R u+w "$work" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -65,12 +72,6 @@ wait_geometry() {
     echo "$g"
     return 1
 }
-# click_client WINDOW X Y: clicks at a point of the tool bar window's client area
-click_client() {
-    local gx gy gw gh
-    read -r gx gy gw gh <<<"$(geometry "$1")"
-    xdotool mousemove $((gx + border + $2)) $((gy + caption + $3)) click 1
-}
 
 read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
 
@@ -97,109 +98,256 @@ same_picture() {
     [ "$n" = 0 ]
 }
 
+# framed_pixels PICTURE SIZE X Y: whether the picture equals the reference's SIZE x SIZE pixels
+# at X,Y or within 3 pixels of it (Qt's logical units need not fall on whole pixels, so the
+# frame's place is an estimate); prints the place where it does
+framed_pixels() {
+    local pic=$1 size=$2 x=$3 y=$4 dx dy n
+    convert "$pic" -alpha off -type TrueColor "$work/pic.png"
+    convert "$work/reference.png" -crop "$((size + 6))x$((size + 6))+$((x - 3))+$((y - 3))" \
+        +repage "$work/near.png"
+    for dy in 0 -1 1 -2 2 -3 3; do
+        for dx in 0 -1 1 -2 2 -3 3; do
+            convert "$work/near.png" -crop "${size}x${size}+$((3 + dx))+$((3 + dy))" +repage \
+                "$work/want.png"
+            n=$(compare -metric AE "$work/pic.png" "$work/want.png" null: 2>&1 || true)
+            if [ "$n" = 0 ]; then
+                echo "$((x + dx)),$((y + dy))"
+                return 0
+            fi
+        done
+    done
+    return 1
+}
+
 "$repo/scripts/make-windows-release.sh" --no-zip "$work/tessarin" >/dev/null
 folder=$work/tessarin
-(cd "$folder" && exec "$repo/scripts/wine-run.sh" --bare "$folder/tessarin.exe") >"$art/tessarin.log" 2>&1 &
-app=$!
+wine_reg() { "$repo/scripts/wine-run.sh" reg "$@" >/dev/null 2>&1; }
 
-win=
-for _ in $(seq 1 300); do
-    win=$(xdotool search --name '^Tessarin$' 2>/dev/null | head -n1 || true)
-    [ -n "$win" ] && break
-    kill -0 "$app" 2>/dev/null || die "tessarin.exe ended before showing its window"
-    sleep 0.1
-done
-[ -n "$win" ] || die "no window named Tessarin within 30 s"
-ok "window Tessarin appeared"
+# Window geometry of the tool bar at the current DPI (set by set_dpi):
+# px N: N logical pixels in device pixels, rounded
+px() { echo $(((($1) * dpi + 48) / 96)); }
 
-if g=$(wait_geometry "$win" $((outer_w + 2 * border)) $((outer_h + border))); then
-    ok "tool bar is $outer_w x $outer_h (X window $g)"
-else
-    bad "tool bar X window is '$g', expected $((outer_w + 2 * border)) x $((outer_h + border))"
-fi
-read -r gx gy gw gh <<<"$(geometry "$win")"
-sleep 0.5
-import -window root -crop "$((gw + 240))x$((gh + 40))+$gx+$gy" "$art/toolbar.png"
-# The hint of the close button, in Japanese.
-xdotool mousemove $((gx + border + 70)) $((gy + caption + 10))
-sleep 1.5
-import -window root -crop "$((gw + 240))x$((gh + 40))+$gx+$gy" "$art/toolbar-hint.png"
+set_dpi() {
+    dpi=$1
+    wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
+}
 
-# Capture mode needs a back-end that works under wine (DXGI duplication does not): the GDI one.
-if compgen -G "$repo/src/capture/gdi/*.cpp" >/dev/null; then
-    click_client "$win" 10 10
+# start_app NAME: starts tessarin.exe and waits for its tool bar window ($win)
+start_app() {
+    (cd "$folder" && exec "$repo/scripts/wine-run.sh" --bare "$folder/tessarin.exe") \
+        >"$art/tessarin-$1.log" 2>&1 &
+    app=$!
+    win=
+    for _ in $(seq 1 300); do
+        win=$(xdotool search --name '^Tessarin$' 2>/dev/null | head -n1 || true)
+        [ -n "$win" ] && break
+        kill -0 "$app" 2>/dev/null || die "tessarin.exe ended before showing its window ($1)"
+        sleep 0.1
+    done
+    [ -n "$win" ] || die "no window named Tessarin within 30 s ($1)"
+}
+
+# The tool bar's frame: border (left, right, bottom) from the X window's width; the client
+# area's top-left inside the X window (client_x, client_y).
+toolbar_frame() {
+    local g gx gy gw gh
+    for _ in $(seq 1 100); do
+        read -r gx gy gw gh <<<"$(geometry "$win")"
+        border=$(((gw - $(px $outer_w)) / 2))
+        if [ "$border" -ge 3 ] && [ "$border" -le 8 ] && [ "$gh" = $(($(px $outer_h) + border)) ]; then
+            client_x=$border
+            client_y=$((border + $(px 18) + 1))
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# click_client X Y: clicks at a point (logical pixels) of the tool bar window's client area
+click_client() {
+    local gx gy gw gh
+    read -r gx gy gw gh <<<"$(geometry "$win")"
+    xdotool mousemove $((gx + client_x + $(px "$1"))) $((gy + client_y + $(px "$2"))) click 1
+}
+
+# close_app NAME: the tool bar's "X" button; the program must end with exit code 0
+close_app() {
+    click_client 70 10
+    for _ in $(seq 1 150); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app" 2>/dev/null && die "tessarin.exe still runs 15 s after a click on X ($1)"
+    local rc=0
+    wait "$app" || rc=$?
+    app=
+    [ "$rc" = 0 ] && ok "$1: tessarin.exe ended with exit code 0" ||
+        bad "$1: tessarin.exe ended with exit code $rc"
+}
+
+run_at_dpi() {
+    local name="$dpi DPI" gx gy gw gh g size fx fy at
+    start_app "$dpi"
+    ok "$name: window Tessarin appeared"
+    if toolbar_frame; then
+        read -r gx gy gw gh <<<"$(geometry "$win")"
+        ok "$name: tool bar is $(px $outer_w) x $(px $outer_h) (X window $gx $gy $gw $gh, border $border)"
+    else
+        bad "$name: tool bar X window is '$(geometry "$win")', expected $(px $outer_w) x $(px $outer_h) and its borders"
+        border=$(px 4)
+        client_x=$border
+        client_y=$((border + $(px 18) + 1))
+    fi
+    read -r gx gy gw gh <<<"$(geometry "$win")"
+    sleep 0.5
+    import -window root -crop "$((gw + 240))x$((gh + 40))+$gx+$gy" "$art/toolbar-$dpi.png"
+    if [ "$dpi" = 96 ]; then
+        # The hint of the close button, in Japanese.
+        xdotool mousemove $((gx + client_x + 70)) $((gy + client_y + 10))
+        sleep 1.5
+        import -window root -crop "$((gw + 240))x$((gh + 40))+$gx+$gy" "$art/toolbar-hint.png"
+    fi
+
+    click_client 10 10
     xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
     if g=$(wait_geometry "$win" "$screen_w" "$screen_h" 0 0); then
-        ok "capture mode fills the screen ($g)"
+        ok "$name: capture mode fills the screen ($g)"
         sleep 1
-        import -window root -depth 8 "$art/capture.png"
-        # All but the selection frame, which starts 15 pixels right of and below where the
+        import -window root -depth 8 "$art/capture-$dpi.png"
+        # All but the selection frame, which starts 15 units right of and below where the
         # tool bar was, and the pointer marker, which trails the pointer in the corner.
-        if r=$(same_picture "$art/capture.png" "$((gx - 20)),$((gy - 20)) $((gx + 130)),$((gy + 130))" \
-            "$((screen_w - 100)),$((screen_h - 100)) $screen_w,$screen_h"); then
-            ok "frozen picture shows the screen: $r"
+        if r=$(same_picture "$art/capture-$dpi.png" \
+            "$((gx - 20)),$((gy - 20)) $((gx + $(px 130))),$((gy + $(px 130)))" \
+            "$((screen_w - $(px 100))),$((screen_h - $(px 100))) $screen_w,$screen_h"); then
+            ok "$name: frozen picture shows the screen: $r"
         else
-            bad "frozen picture differs from the screen: $r"
+            bad "$name: frozen picture differs from the screen: $r"
         fi
     else
-        bad "capture mode: window is '$g', expected $screen_w x $screen_h at 0,0"
-        import -window root "$art/capture.png"
+        bad "$name: capture mode: window is '$g', expected $screen_w x $screen_h at 0,0"
+        import -window root "$art/capture-$dpi.png"
     fi
-    # [F1]: the framed 70 x 70 pixels reach the clipboard (wine hands it to X clients).
+
+    # [F1]: the framed pixels reach the clipboard (wine hands it to X clients): 70 x 70 units,
+    # which are picture pixels, taken from where the frame is.
     xdotool key F1
     sleep 1.5
+    local targets clip_type= clip
     targets=$(timeout 10 xclip -selection clipboard -t TARGETS -o 2>/dev/null | tr '\n' ' ' || true)
-    clip_type=
     for t in image/png image/bmp; do
         case " $targets " in *" $t "*) clip_type=$t; break ;; esac
     done
-    if [ -n "$clip_type" ] &&
-        timeout 10 xclip -selection clipboard -t "$clip_type" -o >"$art/clip.${clip_type#image/}" &&
-        [ "$(/usr/bin/convert "$art/clip.${clip_type#image/}" -format '%wx%h' info: 2>/dev/null)" = 70x70 ]; then
-        ok "[F1] puts the 70 x 70 region on the clipboard ($clip_type)"
+    size=$(px 70)
+    fx=$((gx + border + $(px 15)))
+    fy=$((gy + $(px 15)))
+    clip=$art/clip-$dpi.${clip_type#image/}
+    if [ -z "$clip_type" ] || ! timeout 10 xclip -selection clipboard -t "$clip_type" -o >"$clip"; then
+        bad "$name: [F1]: no picture on the clipboard (targets: $targets)"
+    elif [ "$(convert "$clip" -format '%wx%h' info: 2>/dev/null)" != "${size}x${size}" ]; then
+        bad "$name: [F1]: the clipboard picture is $(convert "$clip" -format '%wx%h' info: 2>/dev/null), expected ${size}x${size}"
+    elif at=$(framed_pixels "$clip" "$size" "$fx" "$fy"); then
+        ok "$name: [F1] puts the framed ${size} x ${size} pixels on the clipboard ($clip_type, equal to the screen at $at)"
     else
-        bad "[F1]: no 70 x 70 picture on the clipboard (targets: $targets)"
+        bad "$name: [F1]: the ${size} x ${size} clipboard picture is not the screen near $fx,$fy"
     fi
     xdotool key Return  # the confirmation message
     sleep 0.5
     xdotool key Escape
-    if g=$(wait_geometry "$win" $((outer_w + 2 * border)) $((outer_h + border))); then
-        ok "[Esc] returns to the tool bar"
+    if g=$(wait_geometry "$win" "$gw" "$gh" "$gx" "$gy"); then
+        ok "$name: [Esc] brings the tool bar back to its place ($g)"
     else
-        bad "after [Esc] the window is '$g'"
+        bad "$name: after [Esc] the window is '$g', expected $gx $gy $gw $gh"
     fi
-else
-    echo "smoke: skip capture mode: src/capture/gdi/ has no sources yet"
-fi
 
-# Close with the tool bar's "X" button; the settings file appears beside the program.
-click_client "$win" 70 10
-for _ in $(seq 1 150); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
+    close_app "$name"
+    local expected=$'[waku]\ncolor=-16776961\n[kii]\nfontcolor=-10496\n[sKyMoj]\nchap=G\nmini=S\nclos=X'
+    if [ -f "$folder/Tessarin.ini" ]; then
+        cp "$folder/Tessarin.ini" "$art/"
+        # Line ends and blank lines are the writer's choice; the sections, keys and order are not.
+        local got
+        got=$(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' -e '/^[[:space:]]*$/d' "$folder/Tessarin.ini")
+        if [ "$got" = "$expected" ]; then
+            ok "$name: Tessarin.ini holds the defaults"
+        else
+            bad "$name: Tessarin.ini differs from the defaults:"
+            diff <(echo "$expected") <(echo "$got") | sed 's/^/  /' || true
+        fi
+    else
+        bad "$name: no Tessarin.ini beside the program after closing"
+    fi
+}
+
+# The message box that the close shows, a window of the program other than the tool bar.
+wait_message_box() {
+    local w
+    for _ in $(seq 1 100); do
+        for w in $(xdotool search --name '^Tessarin$' 2>/dev/null); do
+            [ "$w" != "$win" ] && xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable' &&
+                { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# A read-only settings file: the close shows why it cannot save and offers to close anyway.
+read_only_settings() {
+    local name="read-only Tessarin.ini" box before after
+    printf '; protected by its owner\r\n[waku]\r\ncolor=-65536\r\n' >"$folder/Tessarin.ini"
+    chmod a-w "$folder/Tessarin.ini"
+    before=$(stat -c '%a %s %Y' "$folder/Tessarin.ini")
+    start_app read-only
+    toolbar_frame || true
+    click_client 70 10
+    if box=$(wait_message_box); then
+        sleep 0.5
+        import -window root "$art/close-read-only.png"
+        xdotool key Return  # the default answer: No
+        sleep 2
+        if kill -0 "$app" 2>/dev/null && xwininfo -id "$win" | grep -q IsViewable; then
+            ok "$name: \"No\" keeps the program and its tool bar"
+        else
+            bad "$name: \"No\" did not keep the program"
+        fi
+    else
+        bad "$name: no message when the settings cannot be written"
+    fi
+    if kill -0 "$app" 2>/dev/null; then
+        click_client 70 10
+        if box=$(wait_message_box); then
+            xdotool key y  # the button's mnemonic
+            for _ in $(seq 1 150); do
+                kill -0 "$app" 2>/dev/null || break
+                sleep 0.1
+            done
+        fi
+        if kill -0 "$app" 2>/dev/null; then
+            bad "$name: \"Yes\" did not close the program"
+        else
+            local rc=0
+            wait "$app" || rc=$?
+            app=
+            [ "$rc" = 0 ] && ok "$name: \"Yes\" closes the program (exit code 0)" ||
+                bad "$name: \"Yes\" ended the program with exit code $rc"
+        fi
+    fi
+    after=$(stat -c '%a %s %Y' "$folder/Tessarin.ini")
+    if [ "$after" = "$before" ]; then
+        ok "$name: the file is left as it was ($after)"
+    else
+        bad "$name: the file changed: '$before' -> '$after'"
+    fi
+    chmod u+w "$folder/Tessarin.ini"
+}
+
+for d in $dpis; do
+    set_dpi "$d"
+    run_at_dpi
 done
-if kill -0 "$app" 2>/dev/null; then
-    die "tessarin.exe still runs 15 s after a click on X"
-fi
-rc=0
-wait "$app" || rc=$?
-app=
-[ "$rc" = 0 ] && ok "tessarin.exe ended with exit code 0" || bad "tessarin.exe ended with exit code $rc"
-
-expected=$'[waku]\ncolor=-16776961\n[kii]\nfontcolor=-10496\n[sKyMoj]\nchap=G\nmini=S\nclos=X'
-if [ -f "$folder/Tessarin.ini" ]; then
-    cp "$folder/Tessarin.ini" "$art/"
-    # Line ends and blank lines are the writer's choice; the sections, keys and order are not.
-    got=$(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' -e '/^[[:space:]]*$/d' "$folder/Tessarin.ini")
-    if [ "$got" = "$expected" ]; then
-        ok "Tessarin.ini holds the defaults"
-    else
-        bad "Tessarin.ini differs from the defaults:"
-        diff <(echo "$expected") <(echo "$got") | sed 's/^/  /' || true
-    fi
-else
-    bad "no Tessarin.ini beside the program after closing"
-fi
+set_dpi 96
+read_only_settings
 
 if [ "$failures" -gt 0 ]; then
     echo "smoke: $failures check(s) failed; screenshots in $art"
