@@ -36,6 +36,8 @@ cleanup() {
     fi
     chmod -R u+w "$work" 2>/dev/null || true
     rm -rf "$work"
+    # The wine prefix outlives this test: leave it at 96 DPI whatever happened.
+    [ "${dpi:-96}" = 96 ] || set_dpi 96 || true
 }
 trap cleanup EXIT
 
