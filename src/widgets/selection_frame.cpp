@@ -113,9 +113,12 @@ bool SelectionFrame::eventFilter(QObject* watched, QEvent* event) {
             if (drag_ != Drag::DrawPending && drag_ != Drag::Draw) return false;
             dragTo(static_cast<QMouseEvent*>(event)->position());
             return true;
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton || drag_ == Drag::None) return false;
+            dragTo(e->position());
             return finishDrag();
+        }
         default:
             return false;
     }
@@ -258,7 +261,10 @@ bool SelectionFrame::finishDrag() {
 }
 
 void SelectionFrame::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && finishDrag()) {
+    if (event->button() == Qt::LeftButton && drag_ != Drag::None) {
+        // The frame ends where the mouse button was released.
+        dragTo(event->position() + QPointF(QWidget::pos()));
+        finishDrag();
         event->accept();
         return;
     }
