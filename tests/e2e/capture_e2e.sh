@@ -3,9 +3,9 @@
 # framed pixels, [F2] saves PNG and JPEG files, [Esc] gives back the 150 x 60 tool bar.
 #   capture_e2e.sh TESSARIN SHOW_PICTURE SCENARIO
 # SCENARIO: one (one monitor), wm (the same under a window manager), two (tool bar on the right
-# of two monitors), scale2 (Qt at 200 %), scale150two (Qt at 150 %, tool bar on the right of two
-# monitors, the region saved as PNG), frame (the frame set by arrow keys, then drawn anew by a
-# drag beside it, each copied while its size label shows)
+# of two monitors), scale2 (Qt at 200 %, with a step of the arrow keys), scale150two (Qt at
+# 150 %, tool bar on the right of two monitors, the region saved as PNG), frame (the frame set
+# by arrow keys, then drawn anew by a drag beside it, each copied while its size label shows)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -157,6 +157,13 @@ if [ "$scenario" = frame ]; then
         ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left
     sleep 0.2
     copy_equals "15x120+$monX+$((monY + 480))"
+fi
+
+if [ "$scenario" = scale2 ]; then
+    note "at 200 % one arrow press is one screen pixel: right, [Shift]+down"
+    xdotool key --delay 30 Right shift+Down
+    sleep 0.2
+    copy_equals "${size}x$((size + 1))+$((monX + frameX + 1))+$((monY + frameY))"
 fi
 
 if [ "$scenario" = one ] || [ "$scenario" = wm ]; then
