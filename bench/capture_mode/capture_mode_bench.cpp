@@ -1,7 +1,10 @@
 // From "G" to the frozen picture on screen: runs the real main window on the X display given by
-// DISPLAY, enters capture mode repeatedly and prints the median of
+// DISPLAY, enters capture mode repeatedly and prints, for the first entry after start-up and as
+// the median of the later ones,
 //   - the whole time from the entry to the first paint of the frozen picture (timer included),
 //   - our own work in it: the frame taken and the window shown and painted (timer excluded).
+// The tool bar is left idle for a second first, as a user's would be. With
+// TESSARIN_BENCH_NO_WARMUP set, the program does not prepare the first capture while idle.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -51,16 +54,17 @@ int main(int argc, char* argv[]) {
     Form1 = &form;
     form.TtimKeyGet->stop();  // no shortcuts while measuring
     form.show();
+    if (std::getenv("TESSARIN_BENCH_NO_WARMUP")) form.warmUpTimer->stop();
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 300) app.processEvents();
+    while (settle.elapsed() < 1000) app.processEvents(QEventLoop::WaitForMoreEvents, 10);
 
     PaintWatch watch;
     form.Image1->installEventFilter(&watch);
     TickWatch tickWatch;
     form.timChap->installEventFilter(&tickWatch);
     std::vector<double> total, own;
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int runs = std::max(2, argc > 1 ? std::atoi(argv[1]) : 20);
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
@@ -93,9 +97,13 @@ int main(int argc, char* argv[]) {
         while (pause.elapsed() < 150) app.processEvents();
     }
     const QSize s = QGuiApplication::primaryScreen()->size();
+    const double laterTotal = median({total.begin() + 1, total.end()});
+    const double laterOwn = median({own.begin() + 1, own.end()});
     std::printf(
-        "capture mode %dx%d: G to frozen picture on screen %.1f ms (median of %d), "
-        "our own work %.1f ms (timer 200 ms)\n",
-        s.width(), s.height(), median(total), runs, median(own));
+        "capture mode %dx%d%s: G to frozen picture on screen: first %.1f ms, later %.1f ms "
+        "(median of %d), first/later %.2f; our own work: first %.1f ms, later %.1f ms "
+        "(timer 200 ms)\n",
+        s.width(), s.height(), std::getenv("TESSARIN_BENCH_NO_WARMUP") ? " (no warm-up)" : "",
+        total[0], laterTotal, runs - 1, total[0] / laterTotal, own[0], laterOwn);
     return 0;
 }

@@ -91,6 +91,60 @@ FramePlacement placeFrameInside(float x, float y, float w, float h, float areaW,
     return {place(x, w, areaW), place(y, h, areaH)};
 }
 
+CropRect stepCrop(const CropRect& crop, FrameArrow arrow, bool edge, int step, int pictureWidth,
+                  int pictureHeight, int minimumWidth, int minimumHeight) {
+    const bool horizontal = arrow == FrameArrow::Left || arrow == FrameArrow::Right;
+    const std::int64_t delta =
+        (arrow == FrameArrow::Left || arrow == FrameArrow::Up) ? -std::int64_t(step) : step;
+    CropRect r = crop;
+    std::int32_t& start = horizontal ? r.left : r.top;
+    std::int32_t& size = horizontal ? r.width : r.height;
+    const std::int64_t limit = horizontal ? pictureWidth : pictureHeight;
+    const std::int64_t minimum = horizontal ? minimumWidth : minimumHeight;
+    if (edge) {
+        // The far edge moves: never past the picture, never below the minimum.
+        const std::int64_t lo = std::min<std::int64_t>(size, minimum);
+        const std::int64_t hi = std::max<std::int64_t>(size, limit - start);
+        size = std::int32_t(std::clamp<std::int64_t>(size + delta, lo, hi));
+    } else {
+        // The whole crop moves: its start stays where all of it lies inside the picture.
+        const std::int64_t lo = std::min<std::int64_t>(start, 0);
+        const std::int64_t hi = std::max<std::int64_t>(start, limit - size);
+        start = std::int32_t(std::clamp<std::int64_t>(start + delta, lo, hi));
+    }
+    return r;
+}
+
+int minimumPixels(double minimumUnits, double scale) {
+    // A little slack: 15 units at 150 % are 22.5 pixels, which must give 23, not 22 or 24.
+    return int(std::ceil(minimumUnits * scale - 1e-6));
+}
+
+ViewRect sizeLabelPlace(const ViewRect& frame, float labelW, float labelH, float screenW,
+                        float screenH, float gap) {
+    auto inside = [](float p, float size, float area) {
+        return std::max(0.0f, std::min(p, area - size));
+    };
+    auto clear = [&](const ViewRect& l) {
+        return l.x + l.w + gap <= frame.x || l.x >= frame.x + frame.w + gap ||
+               l.y + l.h + gap <= frame.y || l.y >= frame.y + frame.h + gap;
+    };
+    const float left = inside(frame.x, labelW, screenW);
+    const float top = inside(frame.y, labelH, screenH);
+    const ViewRect candidates[] = {
+        {left, frame.y - gap - labelH, labelW, labelH},   // above
+        {left, frame.y + frame.h + gap, labelW, labelH},  // below
+        {frame.x + frame.w + gap, top, labelW, labelH},   // right
+        {frame.x - gap - labelW, top, labelW, labelH},    // left
+    };
+    for (const ViewRect& c : candidates) {
+        const bool onScreen = c.x >= 0 && c.y >= 0 && c.x + c.w <= screenW && c.y + c.h <= screenH;
+        if (onScreen && clear(c)) return c;
+    }
+    return {inside(frame.x + gap, labelW, screenW), inside(frame.y + gap, labelH, screenH), labelW,
+            labelH};
+}
+
 std::string timestampName(int year, int month, int day, int hour, int minute, int second) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", year % 10000, month % 100,

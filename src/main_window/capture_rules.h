@@ -69,6 +69,34 @@ struct FramePlacement {
 };
 FramePlacement placeFrameInside(float x, float y, float w, float h, float areaW, float areaH);
 
+// Keyboard framing. The frame's crop moves by `step` picture pixels in the arrow's direction,
+// or, with `edge`, only its right edge (left and right arrows) or bottom edge (up and down
+// arrows) moves, which grows or shrinks it. The crop stays inside the picture; a shrink stops
+// at the minimum size (a crop already below it is not shrunk further).
+enum class FrameArrow { Left, Right, Up, Down };
+CropRect stepCrop(const CropRect& crop, FrameArrow arrow, bool edge, int step, int pictureWidth,
+                  int pictureHeight, int minimumWidth, int minimumHeight);
+
+// The fewest picture pixels that keep a side of the frame at least `minimumUnits` view units
+// long at `scale` picture pixels per view unit.
+int minimumPixels(double minimumUnits, double scale);
+
+// A rectangle in view units.
+struct ViewRect {
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    friend bool operator==(const ViewRect&, const ViewRect&) = default;
+};
+
+// Where a label of labelW x labelH goes beside the frame: inside the screen [0, screenW) x
+// [0, screenH) and at least `gap` units clear of the frame, above it, below it, right or left
+// of it, whichever fits first. When none fits (the frame fills the screen), inside the frame's
+// top-left corner, `gap` units clear of its edges.
+ViewRect sizeLabelPlace(const ViewRect& frame, float labelW, float labelH, float screenW,
+                        float screenH, float gap);
+
 // The proposed file name for a moment: "yyyymmdd-hhnnss".
 std::string timestampName(int year, int month, int day, int hour, int minute, int second);
 

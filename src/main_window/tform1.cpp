@@ -158,6 +158,7 @@ TForm1::TForm1(QWidget* parent)
     connect(qApp, &QGuiApplication::screenAdded, this, &TForm1::updateDisplays);
     connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::updateDisplays);
 
+    setUpFrameHelpers();
     FormCreate();
     TtimKeyGet->start();
 }
@@ -312,7 +313,12 @@ void TForm1::btnSyuryoClick() {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    runGuarded(this, [&] { FormKeyDown(event->key()); });
+    bool frameKey = false;
+    runGuarded(this, [&] {
+        FormKeyDown(event->key());
+        frameKey = frameKeyDown(event->key(), event->modifiers());
+    });
+    if (frameKey) return;
     QWidget::keyPressEvent(event);
 }
 

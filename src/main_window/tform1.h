@@ -59,6 +59,9 @@ class TForm1 : public QWidget {
     void reSeto();
     void mnReturnMainClick();
     void mnIroHenkoClick();
+    // Builds, once, what the first capture needs (the grab's connection and buffers), so that
+    // it is as fast as the later ones. Runs once the tool bar has been shown and is idle.
+    void warmUpCapture();
 
     // Shortcut poll and pointer marker
     void TtimKeyGetTimer();
@@ -101,6 +104,8 @@ class TForm1 : public QWidget {
     QFileDialog* SaveDialog1 = nullptr;
     QTimer* timChap = nullptr;
     QTimer* TtimKeyGet = nullptr;
+    QLabel* sizeLabel = nullptr;    // the frame's size in picture pixels while it is changed
+    QTimer* warmUpTimer = nullptr;  // single shot: warmUpCapture once the tool bar is idle
 
     // The export picture: receives the selected region.
     QImage cropBitmap;
@@ -111,12 +116,23 @@ class TForm1 : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
   private:
     void FormCreate();
     bool FormCloseQuery();
     void FormKeyDown(int key);
+    // Arrow keys in capture mode: move the frame, or with [Shift] its right or bottom edge, by
+    // one picture pixel (ten with [Ctrl]). True when the key was one of them.
+    bool frameKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void setUpFrameHelpers();
+    // Where the picture lies in Image1 and how many picture pixels make one unit of it.
+    void pictureScale(QRectF& area, double& scaleX, double& scaleY) const;
+    CropRect frameCrop() const;  // the frame's rectangle in picture pixels
+    void setFrameCrop(const CropRect& crop);
+    void updateSizeLabel();
+    void hideSizeLabel();
     void SaveDialog1Show();
     void setOuterSize(int width, int height);
     void showCaptured();
@@ -143,7 +159,9 @@ class TForm1 : public QWidget {
     QElapsedTimer captureStarted_;
     std::vector<DisplayBounds> displays_;  // the display list, kept current by the screens' signals
     QRect toolBarGeometry_;
-    QMargins appliedFrameMargins_;  // where the tool bar was when capture mode began
+    QMargins appliedFrameMargins_;      // where the tool bar was when capture mode began
+    QTimer* sizeLabelTimer_ = nullptr;  // hides the size label a while after the last change
+    bool warmedUp_ = false;
 };
 
 extern TForm1* Form1;

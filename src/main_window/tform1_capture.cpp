@@ -117,6 +117,7 @@ void TForm1::showCaptured() {
         Selection1->x() - float(area.left()), Selection1->y() - float(area.top()),
         Selection1->width(), Selection1->height(), float(area.width()), float(area.height()));
     Selection1->setPosition(p.x + float(area.left()), p.y + float(area.top()));
+    Image1->setCursor(Qt::CrossCursor);  // a drag beside the frame draws a new one
     placeMarker();
     Panel4->show();
     Panel4->raise();
@@ -151,6 +152,8 @@ void TForm1::reSeto() {
     Selection1->setWidth(70);
     Selection1->setHeight(70);
     Selection1->hide();
+    hideSizeLabel();
+    Image1->unsetCursor();
     gamenModo = false;
 }
 

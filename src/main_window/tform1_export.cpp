@@ -23,13 +23,7 @@ void TForm1::gazoCopy() {
     // The frame is in view units; the crop is in picture pixels (more of them at a display
     // scale above 100 %). With no picture yet, units are taken as pixels.
     const QImage& picture = Image1->picture();
-    const QSize size = Image1->pictureSize();
-    const QRectF area = Image1->pictureRect();
-    const bool scaled = !size.isEmpty() && area.width() > 0 && area.height() > 0;
-    const double sx = scaled ? size.width() / area.width() : 1.0;
-    const double sy = scaled ? size.height() / area.height() : 1.0;
-    const CropRect r = cropRectangle(Selection1->x() - area.left(), Selection1->y() - area.top(),
-                                     Selection1->width(), Selection1->height(), sx, sy);
+    const CropRect r = frameCrop();
     cropBitmap = QImage(r.width, r.height, QImage::Format_RGB32);
     if (cropBitmap.isNull() && r.width > 0 && r.height > 0) throw std::bad_alloc();
     // Pixels the picture does not cover take the picture's fill colour (grey in the tool bar
@@ -38,6 +32,22 @@ void TForm1::gazoCopy() {
     copyClipped(picture.isNull() ? nullptr : picture.constBits(), picture.width(), picture.height(),
                 picture.bytesPerLine(), r, cropBitmap.bits(), cropBitmap.width(),
                 cropBitmap.height(), cropBitmap.bytesPerLine(), fill);
+}
+
+void TForm1::pictureScale(QRectF& area, double& scaleX, double& scaleY) const {
+    const QSize size = Image1->pictureSize();
+    area = Image1->pictureRect();
+    const bool scaled = !size.isEmpty() && area.width() > 0 && area.height() > 0;
+    scaleX = scaled ? size.width() / area.width() : 1.0;
+    scaleY = scaled ? size.height() / area.height() : 1.0;
+}
+
+CropRect TForm1::frameCrop() const {
+    QRectF area;
+    double sx = 1, sy = 1;
+    pictureScale(area, sx, sy);
+    return cropRectangle(Selection1->x() - area.left(), Selection1->y() - area.top(),
+                         Selection1->width(), Selection1->height(), sx, sy);
 }
 
 void TForm1::mnCopyClick() {

@@ -1,9 +1,12 @@
 #include "widgets/selection_frame.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace tessarin {
 
@@ -21,6 +24,8 @@ SelectionFrame::SelectionFrame(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    // Presses on the parent outside the frame draw a new frame.
+    if (parent) parent->installEventFilter(this);
     syncGeometry();
 }
 
@@ -95,18 +100,50 @@ SelectionFrame::Drag SelectionFrame::hitTest(QPointF local) const {
     return Drag::None;
 }
 
+bool SelectionFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != parentWidget() || !isVisible()) return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton || drag_ != Drag::None) return false;
+            startDrawing(e->position());
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (drag_ != Drag::DrawPending && drag_ != Drag::Draw) return false;
+            dragTo(static_cast<QMouseEvent*>(event)->position());
+            return true;
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton || drag_ == Drag::None) return false;
+            dragTo(e->position());
+            return finishDrag();
+        }
+        default:
+            return false;
+    }
+}
+
+void SelectionFrame::startDrawing(QPointF parentPoint) {
+    drag_ = Drag::DrawPending;
+    pressParent_ = parentPoint;
+    pressRect_ = frameRect();
+}
+
 void SelectionFrame::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
+    const QPointF parentPoint = event->position() + QPointF(QWidget::pos());
     drag_ = hitTest(event->position());
     if (drag_ == Drag::None) {
-        event->ignore();
-        return;
+        // Beside the frame but still on this widget's margin: as on the parent.
+        startDrawing(parentPoint);
+    } else {
+        pressParent_ = parentPoint;
+        pressRect_ = frameRect();
     }
-    pressParent_ = event->position() + QPointF(QWidget::pos());
-    pressRect_ = frameRect();
     event->accept();
 }
 
@@ -124,20 +161,61 @@ void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
             case Drag::Move:
                 setCursor(Qt::SizeAllCursor);
                 break;
-            case Drag::None:
+            default:
                 unsetCursor();
                 break;
         }
         return;
     }
+    dragTo(event->position() + QPointF(QWidget::pos()));
+    event->accept();
+}
+
+namespace {
+// One side of a drawn frame: from the press to the pointer, at least `minimum` long (grown
+// away from the press in the drag's direction), inside [lo, hi].
+std::pair<double, double> drawnSpan(double from, double to, double minimum, double lo, double hi) {
+    double start = std::min(from, to), end = std::max(from, to);
+    if (end - start < minimum) {
+        if (to < from)
+            start = end - minimum;
+        else
+            end = start + minimum;
+    }
+    if (start < lo) {
+        end += lo - start;
+        start = lo;
+    }
+    if (end > hi) {
+        start = std::max(lo, start - (end - hi));
+        end = hi;
+    }
+    return {start, end};
+}
+}  // namespace
+
+void SelectionFrame::dragTo(QPointF now) {
     const QRectF b = dragBounds();
-    const QPointF now = event->position() + QPointF(QWidget::pos());
+    const double m = kMinimumSize;
+    if (drag_ == Drag::DrawPending) {
+        // A click, or a mouse that shook while clicking, changes nothing.
+        if ((now - pressParent_).manhattanLength() < QApplication::startDragDistance()) return;
+        drag_ = Drag::Draw;
+    }
     const double dx = now.x() - pressParent_.x();
     const double dy = now.y() - pressParent_.y();
-    const double m = kMinimumSize;
     double l = pressRect_.left(), t = pressRect_.top();
     double r = pressRect_.right(), btm = pressRect_.bottom();
     switch (drag_) {
+        case Drag::Draw: {
+            const double ax = clampTo(pressParent_.x(), b.left(), b.right());
+            const double ay = clampTo(pressParent_.y(), b.top(), b.bottom());
+            std::tie(l, r) =
+                drawnSpan(ax, clampTo(now.x(), b.left(), b.right()), m, b.left(), b.right());
+            std::tie(t, btm) =
+                drawnSpan(ay, clampTo(now.y(), b.top(), b.bottom()), m, b.top(), b.bottom());
+            break;
+        }
         case Drag::Move: {
             const double w = pressRect_.width(), h = pressRect_.height();
             l = clampTo(l + dx, b.left(), std::max(b.left(), b.right() - w));
@@ -163,19 +241,30 @@ void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
             btm = clampTo(btm + dy, t + m, b.bottom());
             break;
         case Drag::None:
-            break;
+        case Drag::DrawPending:
+            return;
     }
     x_ = float(l);
     y_ = float(t);
     w_ = float(r - l);
     h_ = float(btm - t);
     syncGeometry();
-    event->accept();
+    Q_EMIT draggedByUser();
+}
+
+bool SelectionFrame::finishDrag() {
+    if (drag_ == Drag::None) return false;
+    const bool changed = drag_ != Drag::DrawPending;
+    drag_ = Drag::None;
+    if (changed) Q_EMIT dragFinished();
+    return true;
 }
 
 void SelectionFrame::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && drag_ != Drag::None) {
-        drag_ = Drag::None;
+        // The frame ends where the mouse button was released.
+        dragTo(event->position() + QPointF(QWidget::pos()));
+        finishDrag();
         event->accept();
         return;
     }

@@ -7,7 +7,8 @@
 namespace tessarin {
 
 // A movable, resizable frame over its parent: dragged by its inside to move, by its four
-// corner grips to resize freely. While dragged it stays inside the parent's bounds (or the
+// corner grips to resize freely; a drag on the parent outside the frame draws a new frame from
+// the press to the release point. While dragged it stays inside the parent's bounds (or the
 // bounds set with setDragBounds) and never gets smaller than the minimum size.
 // Position and size are kept as floats; the widget's own geometry is whole pixels.
 class SelectionFrame : public QWidget {
@@ -34,16 +35,31 @@ class SelectionFrame : public QWidget {
     void setDragBounds(const QRectF& bounds) { dragBounds_ = bounds; }
     QRectF dragBounds() const;
 
+    // True while the user moves, resizes or draws the frame with the mouse.
+    bool isDragging() const { return drag_ != Drag::None && drag_ != Drag::DrawPending; }
+
+  Q_SIGNALS:
+    // The user changed the frame with the mouse (sent for every step of a drag).
+    void draggedByUser();
+    // The mouse button that moved, resized or drew the frame was released.
+    void dragFinished();
+
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    enum class Drag { None, Move, TopLeft, TopRight, BottomLeft, BottomRight };
+    // DrawPending: pressed outside the frame, not yet moved far enough to draw.
+    enum class Drag { None, Move, TopLeft, TopRight, BottomLeft, BottomRight, DrawPending, Draw };
     Drag hitTest(QPointF local) const;
     void syncGeometry();
+    // The drag's handling in the parent's units, wherever the mouse events arrive.
+    void startDrawing(QPointF parentPoint);
+    void dragTo(QPointF parentPoint);
+    bool finishDrag();
 
     float x_ = 0, y_ = 0, w_ = 70, h_ = 70;
     QColor color_ = Qt::black;

@@ -3,8 +3,9 @@
 # framed pixels, [F2] saves PNG and JPEG files, [Esc] gives back the 150 x 60 tool bar.
 #   capture_e2e.sh TESSARIN SHOW_PICTURE SCENARIO
 # SCENARIO: one (one monitor), wm (the same under a window manager), two (tool bar on the right
-# of two monitors), scale2 (Qt at 200 %), scale150two (Qt at 150 %, tool bar on the right of two
-# monitors, the region saved as PNG)
+# of two monitors), scale2 (Qt at 200 %, with a step of the arrow keys), scale150two (Qt at
+# 150 %, tool bar on the right of two monitors, the region saved as PNG), frame (the frame set
+# by arrow keys, then drawn anew by a drag beside it, each copied while its size label shows)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -27,6 +28,7 @@ envs=()
 case "$scenario" in
     one) ;;
     wm) ;;
+    frame) ;;
     two) ;;
     scale2) scale=2; envs=(QT_SCALE_FACTOR=2) ;;
     scale150two) scale=1.5; envs=(QT_SCALE_FACTOR=1.5) ;;
@@ -122,6 +124,47 @@ crop_of "$tmp/ref.png" "${size}x${size}+$((monX + frameX))+$((monY + frameY))" "
 same_picture "$tmp/clip.png" "$tmp/want.png" || fail "clipboard picture is not the framed region"
 xdotool key Return   # closes the confirmation message
 sleep 0.3
+
+# copy_equals WxH+X+Y: [F1] puts exactly that region of the screen on the clipboard
+copy_equals() {
+    xdotool key F1
+    sleep 0.5
+    xclip -selection clipboard -t image/png -o >"$tmp/clip-now.png" || fail "no image/png on the clipboard"
+    crop_of "$tmp/ref.png" "$1" "$tmp/want-now.png"
+    same_picture "$tmp/clip-now.png" "$tmp/want-now.png" || fail "clipboard picture is not $1"
+    xdotool key Return   # closes the confirmation message
+    sleep 0.3
+}
+
+if [ "$scenario" = frame ]; then
+    note "arrow keys: right 3, down 2, [Shift]+right 5, [Ctrl]+[Shift]+down"
+    xdotool key --delay 30 Right Right Right Down Down shift+Right shift+Right shift+Right \
+        shift+Right shift+Right ctrl+shift+Down
+    sleep 0.2
+    copy_equals "75x80+$((monX + frameX + 3))+$((monY + frameY + 2))"
+
+    note "a frame drawn up and to the left, beside the old one"
+    xdotool mousemove --sync $((monX + 700)) $((monY + 600)) mousedown 1 \
+        mousemove --sync $((monX + 650)) $((monY + 560)) \
+        mousemove --sync $((monX + 560)) $((monY + 480)) mouseup 1
+    sleep 0.2
+    copy_equals "140x120+$((monX + 560))+$((monY + 480))"
+
+    note "[Ctrl]+left past the screen's edge, then [Shift]+left to the minimum"
+    for _ in $(seq 1 80); do xdotool key ctrl+Left; done
+    xdotool key --delay 10 ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left \
+        ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left \
+        ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left ctrl+shift+Left
+    sleep 0.2
+    copy_equals "15x120+$monX+$((monY + 480))"
+fi
+
+if [ "$scenario" = scale2 ]; then
+    note "at 200 % one arrow press is one screen pixel: right, [Shift]+down"
+    xdotool key --delay 30 Right shift+Down
+    sleep 0.2
+    copy_equals "${size}x$((size + 1))+$((monX + frameX + 1))+$((monY + frameY))"
+fi
 
 if [ "$scenario" = one ] || [ "$scenario" = wm ]; then
     note "drag the frame by its inside, then copy again"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots under Xvfb with openbox: the tool bar, and capture mode over a
-# desktop-like picture.
+# desktop-like picture with a frame being drawn and its size label.
 #   tests/with-xvfb.sh --wm --screen 1280x800x24 -- tests/e2e/screenshots.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,9 +29,11 @@ $IM_CONVERT "$tmp/root.png" -crop "$((GWIDTH + fl + fr))x$((GHEIGHT + ft + fb))+
 
 click_at $((GX + 10)) $((GY + 10))
 sleep 1.2
-xdotool mousemove --sync 520 380
+# A frame being drawn beside the first one: the size label shows while the button is held.
+xdotool mousemove --sync 560 330 mousedown 1 mousemove --sync 700 420 mousemove --sync 880 530
 sleep 0.3
 screenshot "$out/capture-mode.png"
+xdotool mouseup 1
 xdotool key Escape
 sleep 0.3
 stop_tessarin

@@ -185,6 +185,88 @@ TEST(PlaceFrameInside, Table) {
     EXPECT_EQ(small.y, 0);
 }
 
+TEST(StepCrop, Table) {
+    // A 100 x 80 picture, the minimum 15 x 15, a 20 x 30 crop at (40, 20).
+    const CropRect start{40, 20, 20, 30};
+    using enum FrameArrow;
+    struct Case {
+        const char* name;
+        CropRect from;
+        FrameArrow arrow;
+        bool edge;
+        int step;
+        CropRect want;
+    } cases[] = {
+        {"right moves one pixel", start, Right, false, 1, {41, 20, 20, 30}},
+        {"left moves one pixel", start, Left, false, 1, {39, 20, 20, 30}},
+        {"up moves one pixel", start, Up, false, 1, {40, 19, 20, 30}},
+        {"down by ten", start, Down, false, 10, {40, 30, 20, 30}},
+        {"left stops at the picture's left edge",
+         {3, 20, 20, 30},
+         Left,
+         false,
+         10,
+         {0, 20, 20, 30}},
+        {"down stops at the picture's bottom", {40, 45, 20, 30}, Down, false, 10, {40, 50, 20, 30}},
+        {"right stops at the picture's right edge",
+         {79, 0, 20, 30},
+         Right,
+         false,
+         10,
+         {80, 0, 20, 30}},
+        {"edge: right grows the width", start, Right, true, 1, {40, 20, 21, 30}},
+        {"edge: left shrinks the width", start, Left, true, 1, {40, 20, 19, 30}},
+        {"edge: down grows the height", start, Down, true, 10, {40, 20, 20, 40}},
+        {"edge: up shrinks the height", start, Up, true, 10, {40, 20, 20, 20}},
+        {"edge: shrink stops at the minimum", start, Left, true, 10, {40, 20, 15, 30}},
+        {"edge: grow stops at the picture's right edge", start, Right, true, 50, {40, 20, 60, 30}},
+        {"edge: grow stops at the picture's bottom", start, Down, true, 50, {40, 20, 20, 60}},
+        {"edge: below the minimum already, no shrink",
+         {40, 20, 12, 30},
+         Left,
+         true,
+         1,
+         {40, 20, 12, 30}},
+        {"edge: below the minimum, grows", {40, 20, 12, 30}, Right, true, 1, {40, 20, 13, 30}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(stepCrop(c.from, c.arrow, c.edge, c.step, 100, 80, 15, 15), c.want) << c.name;
+    }
+}
+
+TEST(MinimumPixels, FifteenUnitsAtEachScale) {
+    const std::pair<double, int> cases[] = {{1.0, 15}, {1.25, 19}, {1.5, 23}, {2.0, 30}};
+    for (auto [scale, want] : cases) EXPECT_EQ(minimumPixels(15.0, scale), want) << scale;
+    // At every scale the minimum in pixels is a frame of at least 15 units, and one pixel
+    // less would be below it.
+    for (auto [scale, want] : cases) {
+        EXPECT_GE(want / scale, 15.0) << scale;
+        EXPECT_LT((want - 1) / scale, 15.0) << scale;
+    }
+}
+
+TEST(SizeLabelPlace, BesideTheFrameInsideTheScreen) {
+    // A 60 x 20 label on a 1000 x 800 screen, 4 units clear of the frame.
+    struct Case {
+        const char* name;
+        ViewRect frame;
+        ViewRect want;
+    } cases[] = {
+        {"above the frame's left corner", {100, 100, 70, 70}, {100, 76, 60, 20}},
+        {"at the top edge: below", {100, 10, 70, 70}, {100, 84, 60, 20}},
+        {"near the right edge: pushed left, still above", {980, 300, 15, 15}, {940, 276, 60, 20}},
+        {"full height: right of it", {100, 0, 70, 800}, {174, 0, 60, 20}},
+        {"full height at the right edge: left of it", {900, 0, 100, 800}, {836, 0, 60, 20}},
+        {"the whole screen: inside its corner", {0, 0, 1000, 800}, {4, 4, 60, 20}},
+    };
+    for (const auto& c : cases) {
+        const ViewRect got = sizeLabelPlace(c.frame, 60, 20, 1000, 800, 4);
+        EXPECT_EQ(got, c.want) << c.name;
+        EXPECT_TRUE(got.x >= 0 && got.y >= 0 && got.x + got.w <= 1000 && got.y + got.h <= 800)
+            << c.name;
+    }
+}
+
 TEST(TimestampName, FifteenCharacters) {
     EXPECT_EQ(timestampName(2026, 12, 3, 7, 5, 9), "20261203-070509");
     EXPECT_EQ(timestampName(2026, 1, 31, 23, 59, 58), "20260131-235958");

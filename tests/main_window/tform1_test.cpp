@@ -1,5 +1,6 @@
 // The main window offscreen: its start-up state, capture mode over a scripted capture back-end,
-// the keys of each state, the region export, the shortcut poll and closing.
+// the keys of each state, the frame by keys and by drawing with its size label, the region
+// export, the warm-up before the first capture, the shortcut poll and closing.
 #include "main_window/tform1.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "capture/fakes/fake_graphics_api.h"
 #include "platform/fake_key_state.h"
@@ -68,6 +72,8 @@ class TForm1Test : public ::testing::Test {
         form_->setKeyState(std::move(keys));
         form_->TtimKeyGet->stop();  // the tests run the ticks themselves
         form_->show();
+        warmUpArmed_ = form_->warmUpTimer->isActive();
+        form_->warmUpTimer->stop();  // and the warm-up
         QTest::qWait(20);
     }
 
@@ -123,6 +129,7 @@ class TForm1Test : public ::testing::Test {
     std::shared_ptr<Script> script_ = std::make_shared<Script>();
     std::unique_ptr<TForm1> form_;
     FakeKeyState* keys_ = nullptr;
+    bool warmUpArmed_ = false;
 };
 
 TEST_F(TForm1Test, StartsAsTheToolBar) {
@@ -219,6 +226,157 @@ TEST_F(TForm1Test, CropsInPicturePixelsAtDisplayScaleTwo) {
     ASSERT_EQ(form_->cropBitmap.size(), QSize(140, 140));
     EXPECT_EQ(form_->cropBitmap.pixel(0, 0), patternPixel(9, 110, 90) | 0xFF000000u);
     EXPECT_EQ(form_->cropBitmap.pixel(139, 139), patternPixel(9, 249, 229) | 0xFF000000u);
+}
+
+// The copied region is exactly `want`: its size, and its first and last pixels.
+void expectCrop(const QImage& crop, const CropRect& want, std::uint32_t seed, const char* name) {
+    ASSERT_EQ(crop.size(), QSize(want.width, want.height)) << name;
+    EXPECT_EQ(crop.pixel(0, 0), patternPixel(seed, want.left, want.top) | 0xFF000000u) << name;
+    EXPECT_EQ(
+        crop.pixel(want.width - 1, want.height - 1),
+        patternPixel(seed, want.left + want.width - 1, want.top + want.height - 1) | 0xFF000000u)
+        << name;
+}
+
+// The size label shows the crop's size, inside the screen and clear of the frame.
+void expectSizeLabel(const TForm1& form, const CropRect& crop, const char* name) {
+    const QLabel* label = form.sizeLabel;
+    EXPECT_TRUE(label->isVisible()) << name;
+    EXPECT_EQ(label->text(), QStringLiteral("%1 x %2").arg(crop.width).arg(crop.height)) << name;
+    EXPECT_TRUE(form.Image1->rect().contains(label->geometry())) << name;
+    EXPECT_FALSE(QRectF(label->geometry()).intersects(form.Selection1->frameRect())) << name;
+}
+
+TEST_F(TForm1Test, ArrowKeysFrameByPicturePixelsAtEveryScale) {
+    struct Press {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int times;
+    };
+    const Qt::KeyboardModifiers none, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+    // s: the crop before the keys, p: the picture's size, m: the minimum side in pixels.
+    struct Case {
+        const char* name;
+        std::vector<Press> keys;
+        std::function<CropRect(CropRect s, QSize p, int m)> want;
+    } cases[] = {
+        {"right moves one pixel",
+         {{Qt::Key_Right, none, 1}},
+         [](CropRect s, QSize, int) {
+             return CropRect{s.left + 1, s.top, s.width, s.height};
+         }},
+        {"left three, up two",
+         {{Qt::Key_Left, none, 3}, {Qt::Key_Up, none, 2}},
+         [](CropRect s, QSize, int) {
+             return CropRect{s.left - 3, s.top - 2, s.width, s.height};
+         }},
+        {"[Ctrl]+down moves ten",
+         {{Qt::Key_Down, ctrl, 1}},
+         [](CropRect s, QSize, int) {
+             return CropRect{s.left, s.top + 10, s.width, s.height};
+         }},
+        {"[Shift]+right grows by one, [Shift]+up shrinks by one",
+         {{Qt::Key_Right, shift, 1}, {Qt::Key_Up, shift, 1}},
+         [](CropRect s, QSize, int) {
+             return CropRect{s.left, s.top, s.width + 1, s.height - 1};
+         }},
+        {"[Ctrl]+[Shift]+down grows by ten",
+         {{Qt::Key_Down, ctrl | shift, 1}},
+         [](CropRect s, QSize, int) {
+             return CropRect{s.left, s.top, s.width, s.height + 10};
+         }},
+        {"shrinking stops at the minimum",
+         {{Qt::Key_Left, ctrl | shift, 30}},
+         [](CropRect s, QSize, int m) {
+             return CropRect{s.left, s.top, m, s.height};
+         }},
+        {"moving stops at the picture's top-left corner",
+         {{Qt::Key_Left, ctrl, 30}, {Qt::Key_Up, ctrl, 30}},
+         [](CropRect s, QSize, int) {
+             return CropRect{0, 0, s.width, s.height};
+         }},
+        {"moving stops at the picture's bottom-right corner",
+         {{Qt::Key_Right, ctrl, 200}, {Qt::Key_Down, ctrl, 200}},
+         [](CropRect s, QSize p, int) {
+             return CropRect{p.width() - s.width, p.height() - s.height, s.width, s.height};
+         }},
+        {"growing stops at the picture's right edge",
+         {{Qt::Key_Right, ctrl | shift, 200}},
+         [](CropRect s, QSize p, int) {
+             return CropRect{s.left, s.top, p.width() - s.left, s.height};
+         }},
+    };
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        const std::uint32_t seed = 11;
+        script_->frames = {screenFrame(scale, seed)};
+        const QSize picture(screenFrame(scale).width, screenFrame(scale).height);
+        for (const auto& c : cases) {
+            const std::string name = c.name + std::string(" at scale ") + std::to_string(scale);
+            form_->move(40, 30);
+            enterAndShow();
+            // The frame starts at (55, 45), 70 x 70 units.
+            const CropRect start = cropRectangle(55, 45, 70, 70, scale, scale);
+            for (const Press& press : c.keys)
+                for (int i = 0; i < press.times; ++i)
+                    QTest::keyClick(form_.get(), Qt::Key(press.key), press.modifiers);
+            const CropRect want = c.want(start, picture, minimumPixels(15, scale));
+            form_->gazoCopy();
+            expectCrop(form_->cropBitmap, want, seed, name.c_str());
+            expectSizeLabel(*form_, want, name.c_str());
+            QTest::keyClick(form_.get(), Qt::Key_Escape);
+            EXPECT_FALSE(form_->sizeLabel->isVisible()) << name;
+        }
+    }
+}
+
+TEST_F(TForm1Test, ArrowKeysDoNothingInTheToolBarState) {
+    QTest::keyClick(form_.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(form_.get(), Qt::Key_Down);
+    expectToolBarState();
+    EXPECT_FALSE(form_->sizeLabel->isVisible());
+}
+
+TEST_F(TForm1Test, DragBesideTheFrameDrawsANewOneShowingItsSize) {
+    const std::uint32_t seed = 5;
+    script_->frames = {screenFrame(1.5, seed)};
+    form_->move(40, 30);
+    enterAndShow();
+    FitImageView* view = form_->Image1;
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(300, 200));
+    for (const QPoint p : {QPoint(280, 180), QPoint(240, 140), QPoint(201, 101)}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    // While the mouse drags, the label shows the size the copy will have.
+    expectSizeLabel(*form_, cropRectangle(201, 101, 99, 99, 1.5, 1.5), "while drawing");
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(200, 100));
+    EXPECT_EQ(form_->Selection1->frameRect(), QRectF(200, 100, 100, 100));
+    form_->gazoCopy();
+    expectCrop(form_->cropBitmap, {300, 150, 150, 150}, seed, "drawn frame at 150 %");
+    expectSizeLabel(*form_, {300, 150, 150, 150}, "after drawing");
+}
+
+TEST_F(TForm1Test, WarmUpTakesOneFrameOnceBeforeTheFirstCapture) {
+    EXPECT_TRUE(warmUpArmed_);  // the tool bar's first show arms it
+    script_->frames = {screenFrame()};
+    form_->warmUpCapture();
+    EXPECT_EQ(script_->created, 1);
+    EXPECT_EQ(script_->state->acquires, 1);
+    // Nothing is kept by the window, and the capture object gave everything back.
+    EXPECT_EQ(form_->DesktopDuplication, nullptr);
+    EXPECT_EQ(script_->state->liveRefs, 0);
+    EXPECT_EQ(script_->state->framesHeld, 0);
+    form_->warmUpCapture();
+    EXPECT_EQ(script_->created, 1);
+    expectToolBarState();
+
+    // After a capture, showing the tool bar again arms nothing.
+    enterAndShow();
+    form_->reSeto();
+    form_->hide();
+    form_->show();
+    EXPECT_FALSE(form_->warmUpTimer->isActive());
 }
 
 TEST_F(TForm1Test, EveryEntryStartsWithA70By70FrameInsideThePicture) {

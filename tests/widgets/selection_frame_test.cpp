@@ -1,5 +1,5 @@
 // The selection frame under the mouse: moved by its inside, resized freely by its corners,
-// kept inside its bounds and never below the minimum size.
+// drawn anew by a drag beside it, kept inside its bounds and never below the minimum size.
 #include "widgets/selection_frame.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +12,21 @@
 namespace tessarin {
 namespace {
 
-// Drags from one point of the parent to another, in steps, as a user's mouse would.
-void drag(SelectionFrame& f, QPoint from, QPoint to) {
-    QTest::mousePress(&f, Qt::LeftButton, {}, from - f.pos());
+// Drags from one point of the parent to another, in steps, as a user's mouse would. The
+// events go to `target` (the frame, or the parent for a drag beside the frame), as the mouse
+// grab of the pressed widget would send them.
+void drag(SelectionFrame& f, QPoint from, QPoint to, QWidget* target = nullptr) {
+    QWidget* w = target ? target : &f;
+    // Positions are local to the target; the frame moves under the mouse as it is dragged.
+    auto local = [&](QPoint p) { return w == &f ? p - f.pos() : p; };
+    QTest::mousePress(w, Qt::LeftButton, {}, local(from));
     for (int i = 1; i <= 4; ++i) {
-        // Positions are local to the frame, which moves under the mouse as it is dragged.
-        const QPoint p = from + (to - from) * i / 4;
-        const QPoint local = p - f.pos();
-        QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(f.mapToGlobal(local)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&f, &move);
+        const QPoint p = local(from + (to - from) * i / 4);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
     }
-    QTest::mouseRelease(&f, Qt::LeftButton, {}, to - f.pos());
+    QTest::mouseRelease(w, Qt::LeftButton, {}, local(to));
 }
 
 TEST(SelectionFrame, DragsWithinBoundsAndMinimumSize) {
@@ -51,6 +54,59 @@ TEST(SelectionFrame, DragsWithinBoundsAndMinimumSize) {
         parent.show();
         drag(f, c.from, c.to);
         EXPECT_EQ(f.frameRect(), c.want) << c.name;
+    }
+}
+
+TEST(SelectionFrame, DragBesideTheFrameDrawsANewOne) {
+    test::testApplication();
+    // The frame at (100, 100), 70 x 70 on a 400 x 300 parent; its widget reaches 6 units
+    // beyond the frame, so (95, 120) is on the frame's widget but beside the frame.
+    struct Case {
+        const char* name;
+        QPoint from, to;
+        bool onFrameWidget;
+        QRectF want;
+        bool changed;
+    } cases[] = {
+        {"down and right", {200, 40}, {300, 90}, false, {200, 40, 100, 50}, true},
+        {"up and left", {300, 250}, {220, 190}, false, {220, 190, 80, 60}, true},
+        {"down and left", {380, 20}, {250, 200}, false, {250, 20, 130, 180}, true},
+        {"up and right", {20, 280}, {60, 230}, false, {20, 230, 40, 50}, true},
+        {"past the parent's corner: clamped",
+         {300, 200},
+         {600, -80},
+         false,
+         {300, 0, 100, 200},
+         true},
+        {"a short drag keeps the minimum size",
+         {300, 200},
+         {288, 196},
+         false,
+         {285, 185, 15, 15},
+         true},
+        {"on the frame's margin", {95, 120}, {20, 280}, true, {20, 120, 75, 160}, true},
+        {"a click changes nothing", {300, 200}, {300, 200}, false, {100, 100, 70, 70}, false},
+        {"a shake below the drag distance changes nothing",
+         {300, 200},
+         {302, 201},
+         false,
+         {100, 100, 70, 70},
+         false},
+    };
+    for (const auto& c : cases) {
+        QWidget parent;
+        parent.resize(400, 300);
+        SelectionFrame f(&parent);
+        f.setPosition(100, 100);
+        f.setWidth(70);
+        f.setHeight(70);
+        parent.show();
+        int finished = 0;
+        QObject::connect(&f, &SelectionFrame::dragFinished, [&] { ++finished; });
+        drag(f, c.from, c.to, c.onFrameWidget ? nullptr : &parent);
+        EXPECT_EQ(f.frameRect(), c.want) << c.name;
+        EXPECT_EQ(finished, c.changed ? 1 : 0) << c.name;
+        EXPECT_FALSE(f.isDragging()) << c.name;
     }
 }
 
