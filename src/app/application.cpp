@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <memory>
 
+#include "app/instance_server.h"
+
 #include "dialogs/tform2.h"
 #include "dialogs/tform4.h"
 #include "main_window/tform1.h"
@@ -24,6 +26,14 @@ int runApplication(QApplication& app) {
     Form2 = form2.get();
     auto form4 = std::make_unique<TForm4>();
     Form4 = form4.get();
+
+    // `tessarin --capture|--minimise|--quit` from another process acts as the shortcuts do.
+    InstanceServer commands;
+    QObject::connect(&commands, &InstanceServer::commandReceived, Form1,
+                     [](InstanceCommand command) {
+                         if (Form1) Form1->shortcutAction(static_cast<int>(command));
+                     });
+    commands.listen(instanceServerName());
 
     Form1->show();
     const int rc = app.exec();
