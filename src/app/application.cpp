@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QMessageBox>
+#include <cstdio>
 #include <memory>
 
 #include "app/instance_server.h"
+#include "capture/factory/session_capture.h"
 
 #include "dialogs/tform2.h"
 #include "dialogs/tform4.h"
@@ -36,6 +39,23 @@ int runApplication(QApplication& app) {
     commands.listen(instanceServerName());
 
     Form1->show();
+    const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    if (chooseSessionCapture(waylandDisplay.toStdString(),
+                             QGuiApplication::platformName().toStdString()) ==
+        SessionCapture::NeedsWaylandPlatform) {
+        std::fprintf(stderr,
+                     "tessarin: this is a Wayland session, but the windows use the %s platform: "
+                     "capture needs Qt's Wayland platform (QT_QPA_PLATFORM=wayland)\n",
+                     qPrintable(QGuiApplication::platformName()));
+        auto* box =
+            new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
+                            QStringLiteral("Wayland のセッションで画面をキャプチャーするには、"
+                                           "Qt の Wayland プラットフォームで起動してください"
+                                           "（QT_QPA_PLATFORM=wayland）。"),
+                            QMessageBox::Ok, Form1);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     const int rc = app.exec();
 
     Form4 = nullptr;

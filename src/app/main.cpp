@@ -40,6 +40,11 @@ int main(int argc, char* argv[]) {
         if (!request.command) return usage(request.error);
         return tessarin::sendInstanceCommand(*request.command, tessarin::instanceServerName());
     }
+    // In a Wayland session the windows go to the compositor directly (Qt 6.4 would choose X11
+    // on GNOME), unless the user asked for a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     QApplication app(argc, argv);
     const tessarin::StartRequest request =
         tessarin::parseStartArguments(QCoreApplication::arguments().mid(1));

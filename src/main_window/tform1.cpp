@@ -149,8 +149,9 @@ TForm1::TForm1(QWidget* parent)
     connect(timChap, &QTimer::timeout, this, guard(&TForm1::timChapTimer));
     connect(TtimKeyGet, &QTimer::timeout, this, guard(&TForm1::TtimKeyGetTimer));
 
-    captureFactory_ = [](int monitor, const DesktopRect& rect) {
-        return TFMXDesktopDuplication::CreateParamMonitor(monitor, rect);
+    captureFactory_ = [platform = QGuiApplication::platformName().toStdString()](
+                          int monitor, const DesktopRect& rect) {
+        return TFMXDesktopDuplication::CreateParamMonitor(monitor, rect, platform);
     };
     keyState_ = KeyState::create();
     // The tick reads the display list without building it anew each time.
