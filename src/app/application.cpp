@@ -4,15 +4,19 @@
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
+#include <array>
 #include <cstdio>
 #include <memory>
 
 #include "app/instance_server.h"
+#include "app/portal_shortcuts.h"
 #include "capture/factory/session_capture.h"
 
 #include "dialogs/tform2.h"
 #include "dialogs/tform4.h"
 #include "main_window/tform1.h"
+#include "settings/settings.h"
 
 namespace tessarin {
 
@@ -37,6 +41,18 @@ int runApplication(QApplication& app) {
                          if (Form1) Form1->shortcutAction(static_cast<int>(command));
                      });
     commands.listen(instanceServerName());
+
+    // On Wayland the desktop's global-shortcuts portal gives the [Ctrl]+[Alt]+letter shortcuts
+    // where it exists; the About window's key monitoring switch stops them with the poll.
+    PortalShortcuts portalShortcuts;
+    QObject::connect(&portalShortcuts, &PortalShortcuts::activated, Form1, [](int action) {
+        if (Form1 && Form1->TtimKeyGet->isActive()) Form1->shortcutAction(action);
+    });
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && PortalShortcuts::available()) {
+        std::array<QChar, 3> letters;
+        for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = QChar(keyCode[i]);
+        portalShortcuts.start(letters);
+    }
 
     Form1->show();
     const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
