@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QList>
 #include <atomic>
@@ -172,7 +173,7 @@ void PortalShortcuts::Session::sessionCreated(uint code, const QVariantMap& resu
                                                        QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts)
          << QString() << options;
-    bus_.callWithCallback(call, this, nullptr, nullptr, kCallTimeoutMs);
+    bus_.asyncCall(call, kCallTimeoutMs);  // the answer that counts is the Response signal
 }
 
 void PortalShortcuts::Session::shortcutsBound(uint code, const QVariantMap&) {
