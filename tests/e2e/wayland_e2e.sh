@@ -3,7 +3,9 @@
 # freezes the output, the frozen picture equals grim's picture of it, [F1] puts exactly the
 # framed pixels on the clipboard (read back with wl-paste), [Esc] returns, `tessarin --quit`
 # closes the program, which writes its settings.
-#   wayland_e2e.sh TESSARIN MAKE_DESKTOP_PICTURE [SCALE] [SHOT.png]
+# With PORTAL_PROBE: the desktop portal's Screenshot instead (xdg-desktop-portal with its wlr
+# and gtk back-ends), its permission dialog answered with Return; the picture equals grim's.
+#   wayland_e2e.sh TESSARIN MAKE_DESKTOP_PICTURE [SCALE] [SHOT.png] [PORTAL_PROBE]
 # sway refuses to run as root: as root, the session runs as an unprivileged user made for it.
 # Exits 77 (skipped) with the reason when this machine cannot run the session.
 set -euo pipefail
@@ -16,6 +18,14 @@ if [ "${1:-}" != --session ]; then
     picture=$(realpath "$2")
     scale=${3:-1}
     shot=${4:-}
+    probe=${5:+$(realpath "$5")}
+    if [ -n "$probe" ]; then
+        for tool in pipewire /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr \
+            /usr/libexec/xdg-desktop-portal-gtk dbus-send; do
+            command -v "$tool" >/dev/null ||
+                skip "$tool is not installed (scripts/install-packages.sh test)"
+        done
+    fi
     for tool in sway swaybg grim wtype wl-paste swaymsg dbus-run-session; do
         command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-packages.sh test)"
     done
@@ -24,6 +34,7 @@ if [ "${1:-}" != --session ]; then
     chmod 755 "$work"
     mkdir "$work/app" "$work/run"
     cp "$bin" "$work/app/tessarin"
+    [ -z "$probe" ] || cp "$probe" "$work/app/portal_probe"
     QT_QPA_PLATFORM=offscreen "$picture" "$work/desktop.png" 1280 800
     run_as=()
     if [ "$(id -u)" -eq 0 ]; then
@@ -39,7 +50,8 @@ if [ "${1:-}" != --session ]; then
     chmod 700 "$work/run"
     status=0
     "${run_as[@]}" env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 \
-        dbus-run-session -- "$here/wayland_e2e.sh" --session "$work" "$scale" || status=$?
+        dbus-run-session -- "$here/wayland_e2e.sh" --session "$work" "$scale" "${probe:+portal}" ||
+        status=$?
     if [ -n "$shot" ] && [ -s "$work/capture-mode.png" ]; then cp "$work/capture-mode.png" "$shot"; fi
     exit "$status"
 fi
@@ -47,6 +59,7 @@ fi
 # ---- inside the session, as the unprivileged user
 work=$2
 scale=$3
+mode=${4:-}
 export XDG_RUNTIME_DIR=$work/run WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
@@ -58,10 +71,13 @@ EOF
 sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
 sway_pid=$!
 tessarin_pid=
+pipewire_pid=
 cleanup() {
-    [ -n "$tessarin_pid" ] && kill "$tessarin_pid" 2>/dev/null
-    kill "$sway_pid" 2>/dev/null
-    wait 2>/dev/null
+    local pid
+    for pid in $tessarin_pid $pipewire_pid $sway_pid; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     return 0
 }
 trap cleanup EXIT
@@ -78,6 +94,35 @@ is_full_screen() { tree | grep -q '"fullscreen_mode": 1'; }
 W=$((1280)) H=$((800))
 
 cd "$work/app"
+if [ "$mode" = portal ]; then
+    # The portal and its back-ends are started by D-Bus; they find the session through the
+    # activation environment. xdg-desktop-portal-wlr needs PipeWire running.
+    export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.UpdateActivationEnvironment \
+        "dict:string:string:WAYLAND_DISPLAY,$WAYLAND_DISPLAY,XDG_CURRENT_DESKTOP,sway,XDG_RUNTIME_DIR,$XDG_RUNTIME_DIR,XDG_SESSION_TYPE,wayland,SWAYSOCK,$SWAYSOCK,GDK_BACKEND,wayland" \
+        >/dev/null
+    pipewire >"$work/pipewire.log" 2>&1 &
+    pipewire_pid=$!
+    grim "$work/ref.png"
+    note "portal Screenshot"
+    ./portal_probe "$work/portal.png" "$W" "$H" 2>"$work/probe.log" &
+    probe_pid=$!
+    # The Access dialog asks whether to allow the screenshot: Return answers yes.
+    for i in $(seq 1 40); do
+        has_ended "$probe_pid" && break
+        sleep 0.5
+        wtype -k Return 2>/dev/null || true
+    done
+    probe_status=0
+    wait "$probe_pid" || probe_status=$?
+    cat "$work/probe.log"
+    [ "$probe_status" -ne 3 ] || skip "no screenshot portal answered on the session bus"
+    [ "$probe_status" -eq 0 ] || fail "no picture through the portal"
+    same_picture "$work/ref.png" "$work/portal.png" || fail "the portal's picture differs from grim's"
+    echo "PASS wayland portal"
+    exit 0
+fi
 QT_QPA_PLATFORM=wayland ./tessarin >"$work/tessarin.log" 2>&1 &
 tessarin_pid=$!
 wait_for has_window || fail "no tool bar window"
