@@ -3,10 +3,10 @@
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
-#include <cmath>
 #include <vector>
 
 #include "capture/factory/session_capture.h"
+#include "capture/monitor_choice.h"
 #include "capture/portal/portal_graphics_api.h"
 
 namespace tessarin {
@@ -22,9 +22,8 @@ std::unique_ptr<TFMXDesktopDuplication> createDesktopCapture(int monitor,
     std::vector<DesktopRect> monitors;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect g = screen->geometry();
-        const double dpr = screen->devicePixelRatio();
-        monitors.push_back({g.left(), g.top(), int(std::lround(g.width() * dpr)),
-                            int(std::lround(g.height() * dpr))});
+        monitors.push_back(deviceRectOfScreen(g.left(), g.top(), g.width(), g.height(),
+                                              screen->devicePixelRatio()));
     }
     capture.reset();
     return std::make_unique<TFMXDesktopDuplication>(

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "capture/cpu/cpu_graphics_api.h"
-#include "capture/cpu/monitor_choice.h"
+#include "capture/monitor_choice.h"
 #include "capture/cpu/screen_grabber.h"
 #include "capture/portal/portal_crop.h"
 #include "capture/portal/portal_screenshot.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "capture/cpu/cpu_graphics_api.h"
-#include "capture/cpu/monitor_choice.h"
+#include "capture/monitor_choice.h"
 #include "capture/wayland/wayland_connection.h"
 #include "capture/wayland/wayland_screen_grabber.h"
 
