@@ -5,9 +5,12 @@ set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
        libx11-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev libpng-dev
-       fonts-ipafont-gothic fonts-liberation2)
+       fonts-ipafont-gothic fonts-liberation2
+       libwayland-dev libwayland-bin wayland-protocols qt6-wayland)
 test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-utils x11-utils
-      openbox imagemagick clang libclang-rt-dev)
+      openbox imagemagick clang libclang-rt-dev
+      sway grim wtype wl-clipboard dbus dbus-daemon passwd
+      xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
 
 want=()

@@ -3,11 +3,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QMessageBox>
+#include <QTimer>
+#include <array>
+#include <cstdio>
 #include <memory>
+
+#include "app/instance_server.h"
+#include "app/portal_shortcuts.h"
+#include "capture/factory/session_capture.h"
 
 #include "dialogs/tform2.h"
 #include "dialogs/tform4.h"
 #include "main_window/tform1.h"
+#include "settings/settings.h"
 
 namespace tessarin {
 
@@ -25,7 +34,44 @@ int runApplication(QApplication& app) {
     auto form4 = std::make_unique<TForm4>();
     Form4 = form4.get();
 
+    // `tessarin --capture|--minimise|--quit` from another process acts as the shortcuts do.
+    InstanceServer commands;
+    QObject::connect(&commands, &InstanceServer::commandReceived, Form1,
+                     [](InstanceCommand command) {
+                         if (Form1) Form1->shortcutAction(static_cast<int>(command));
+                     });
+    commands.listen(instanceServerName());
+
+    // On Wayland the desktop's global-shortcuts portal gives the [Ctrl]+[Alt]+letter shortcuts
+    // where it exists; the About window's key monitoring switch stops them with the poll.
+    PortalShortcuts portalShortcuts;
+    QObject::connect(&portalShortcuts, &PortalShortcuts::activated, Form1, [](int action) {
+        if (Form1 && Form1->TtimKeyGet->isActive()) Form1->shortcutAction(action);
+    });
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && PortalShortcuts::available()) {
+        std::array<QChar, 3> letters;
+        for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = QChar(keyCode[i]);
+        portalShortcuts.start(letters);
+    }
+
     Form1->show();
+    const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    if (chooseSessionCapture(waylandDisplay.toStdString(),
+                             QGuiApplication::platformName().toStdString()) ==
+        SessionCapture::NeedsWaylandPlatform) {
+        std::fprintf(stderr,
+                     "tessarin: this is a Wayland session, but the windows use the %s platform: "
+                     "capture needs Qt's Wayland platform (QT_QPA_PLATFORM=wayland)\n",
+                     qPrintable(QGuiApplication::platformName()));
+        auto* box =
+            new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
+                            QStringLiteral("Wayland のセッションで画面をキャプチャーするには、"
+                                           "Qt の Wayland プラットフォームで起動してください"
+                                           "（QT_QPA_PLATFORM=wayland）。"),
+                            QMessageBox::Ok, Form1);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     const int rc = app.exec();
 
     Form4 = nullptr;

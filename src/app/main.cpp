@@ -1,8 +1,53 @@
 #include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
 
 #include "app/application.h"
+#include "app/instance_command.h"
+
+namespace {
+// A command to the running program needs no windowing system: it is handled before one is
+// opened, so it works from a desktop's shortcut settings whatever the session.
+bool asksRunningProgram(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0 &&
+            tessarin::parseStartArguments({QString::fromLocal8Bit(argv[i])}).command) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int usage(const QString& error) {
+    std::fprintf(stderr,
+                 "tessarin: %s\n"
+                 "usage: tessarin                start the program\n"
+                 "       tessarin --capture      capture mode in the running program\n"
+                 "       tessarin --minimise     minimise the running program\n"
+                 "       tessarin --quit         close the running program (settings are saved)\n",
+                 qPrintable(error));
+    return 2;
+}
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    if (asksRunningProgram(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tessarin"));
+        const tessarin::StartRequest request =
+            tessarin::parseStartArguments(QCoreApplication::arguments().mid(1));
+        if (!request.command) return usage(request.error);
+        return tessarin::sendInstanceCommand(*request.command, tessarin::instanceServerName());
+    }
+    // In a Wayland session the windows go to the compositor directly (Qt 6.4 would choose X11
+    // on GNOME), unless the user asked for a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     QApplication app(argc, argv);
+    const tessarin::StartRequest request =
+        tessarin::parseStartArguments(QCoreApplication::arguments().mid(1));
+    if (!request.error.isEmpty()) return usage(request.error);
     return tessarin::runApplication(app);
 }

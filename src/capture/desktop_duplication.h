@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "capture/bitmap.h"
 #include "capture/desktop_rect.h"
@@ -18,9 +19,11 @@ class TFMXDesktopDuplication {
   public:
     // AMonitorNum is the display's index in the display list; displayRect is that display's
     // rectangle in device pixels, by which the back-end finds the output that shows it.
-    // The platform's back-end is chosen by the capture factory. Never returns nullptr.
+    // The platform's back-end is chosen by the capture factory; uiPlatform is the windowing
+    // platform of the program's windows (Qt's platform name; empty without windows), which
+    // decides between X11 and Wayland in a Wayland session. Never returns nullptr.
     static std::unique_ptr<TFMXDesktopDuplication> CreateParamMonitor(
-        int AMonitorNum, const DesktopRect& displayRect);
+        int AMonitorNum, const DesktopRect& displayRect, std::string_view uiPlatform = {});
 
     // Builds the capture over the given back-end (nullptr gives an object that is not created).
     TFMXDesktopDuplication(std::unique_ptr<GraphicsApi> api, int AMonitorNum,

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "capture/portal/desktop_capture.h"
 #include "dialogs/tform2.h"
 #include "platform/key_state.h"
 #include "platform/system_beep.h"
@@ -150,7 +151,7 @@ TForm1::TForm1(QWidget* parent)
     connect(TtimKeyGet, &QTimer::timeout, this, guard(&TForm1::TtimKeyGetTimer));
 
     captureFactory_ = [](int monitor, const DesktopRect& rect) {
-        return TFMXDesktopDuplication::CreateParamMonitor(monitor, rect);
+        return createDesktopCapture(monitor, rect);
     };
     keyState_ = KeyState::create();
     // The tick reads the display list without building it anew each time.

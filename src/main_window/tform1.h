@@ -65,6 +65,9 @@ class TForm1 : public QWidget {
 
     // Shortcut poll and pointer marker
     void TtimKeyGetTimer();
+    // What a shortcut does (0 capture mode, 1 minimise, 2 close) when its keys are held, or
+    // when the desktop's own shortcut runs `tessarin --capture|--minimise|--quit`.
+    void shortcutAction(int action);
 
     // Region export
     void gazoCopy();

@@ -31,7 +31,11 @@ void TForm1::gamenGetModo() {
     gamenModo = true;
     if (!isFullScreen()) toolBarGeometry_ = frameGeometry();
 
-    const QPoint topLeft = frameGeometry().topLeft();
+    QPoint topLeft = frameGeometry().topLeft();
+    // A Wayland window is never told where it is, only on which screen: take that screen's
+    // corner, so the frozen monitor is the one the tool bar is on.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && screen())
+        topLeft = screen()->geometry().topLeft();
     const DisplayChoice choice = chooseDisplay(displays_, topLeft.x(), topLeft.y());
     monitorNum = choice.monitorNum;
     offsetX = choice.offsetX;

@@ -37,9 +37,16 @@ void TForm1::TtimKeyGetTimer() {
     if (QApplication::activeModalWidget()) return;
     keyState_->refresh();
     const std::array<bool, 3> held = heldShortcuts(*keyState_, keyCode);
-    if (held[0]) gamenGetModo();
-    if (held[1]) showMinimized();
-    if (held[2]) close();
+    for (int action = 0; action < 3; ++action) {
+        if (held[action]) shortcutAction(action);
+    }
+}
+
+void TForm1::shortcutAction(int action) {
+    if (gamenModo || QApplication::activeModalWidget()) return;
+    if (action == 0) gamenGetModo();
+    if (action == 1) showMinimized();
+    if (action == 2) close();
 }
 
 }  // namespace tessarin

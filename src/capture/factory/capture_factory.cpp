@@ -1,5 +1,8 @@
 // The one place that knows every capture back-end and picks the platform's.
+#include <cstdlib>
+
 #include "capture/desktop_duplication.h"
+#include "capture/factory/session_capture.h"
 #include "capture/graphics_api.h"
 
 #ifdef _WIN32
@@ -7,13 +10,17 @@
 #include "capture/gdi/gdi_graphics_api.h"
 #else
 #include "capture/x11/x11_graphics_api.h"
+#ifdef TESSARIN_WAYLAND_CAPTURE
+#include "capture/wayland/wayland_graphics_api.h"
+#endif
 #endif
 
 namespace tessarin {
 
 std::unique_ptr<TFMXDesktopDuplication> TFMXDesktopDuplication::CreateParamMonitor(
-    int AMonitorNum, const DesktopRect& displayRect) {
+    int AMonitorNum, const DesktopRect& displayRect, std::string_view uiPlatform) {
 #ifdef _WIN32
+    (void)uiPlatform;
     auto capture =
         std::make_unique<TFMXDesktopDuplication>(makeDxgiGraphicsApi(), AMonitorNum, displayRect);
     if (capture->isCreated()) return capture;
@@ -22,6 +29,20 @@ std::unique_ptr<TFMXDesktopDuplication> TFMXDesktopDuplication::CreateParamMonit
     capture.reset();
     return std::make_unique<TFMXDesktopDuplication>(makeGdiGraphicsApi(), AMonitorNum, displayRect);
 #else
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    switch (chooseSessionCapture(waylandDisplay ? waylandDisplay : "", uiPlatform)) {
+        case SessionCapture::X11:
+            break;
+        case SessionCapture::Wayland:
+#ifdef TESSARIN_WAYLAND_CAPTURE
+            return std::make_unique<TFMXDesktopDuplication>(makeWaylandGraphicsApi(), AMonitorNum,
+                                                            displayRect);
+#else
+            return std::make_unique<TFMXDesktopDuplication>(nullptr, AMonitorNum, displayRect);
+#endif
+        case SessionCapture::NeedsWaylandPlatform:
+            return std::make_unique<TFMXDesktopDuplication>(nullptr, AMonitorNum, displayRect);
+    }
     return std::make_unique<TFMXDesktopDuplication>(makeX11GraphicsApi(), AMonitorNum, displayRect);
 #endif
 }

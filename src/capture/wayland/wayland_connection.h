@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "capture/wayland/wayland_outputs.h"
+
+struct wl_display;
+struct wl_registry;
+struct wl_output;
+struct wl_shm;
+struct zwlr_screencopy_manager_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+
+namespace tessarin {
+
+// Our own connection to the compositor ($WAYLAND_DISPLAY), apart from Qt's: the outputs with
+// their positions, shared memory, and the wlroots screen-copy manager when the compositor has
+// one.
+class WaylandConnection {
+  public:
+    struct Output {
+        wl_output* output = nullptr;
+        zxdg_output_v1* xdgOutput = nullptr;
+        WaylandOutputInfo info;
+    };
+
+    // nullptr when there is no compositor to connect to.
+    static std::unique_ptr<WaylandConnection> connect();
+    ~WaylandConnection();
+    WaylandConnection(const WaylandConnection&) = delete;
+    WaylandConnection& operator=(const WaylandConnection&) = delete;
+
+    wl_display* display() const { return display_; }
+    wl_shm* shm() const { return shm_; }
+    zwlr_screencopy_manager_v1* screencopy() const { return screencopy_; }
+    const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
+
+    // Reads and handles the compositor's events until `done` answers true; false on a lost
+    // connection or when timeoutMs passes first.
+    bool dispatchUntil(const std::function<bool()>& done, int timeoutMs);
+
+  private:
+    WaylandConnection() = default;
+    static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t version);
+    static void globalRemove(void* data, wl_registry* registry, std::uint32_t name);
+
+    wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    zwlr_screencopy_manager_v1* screencopy_ = nullptr;
+    zxdg_output_manager_v1* xdgOutputs_ = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs_;
+};
+
+}  // namespace tessarin

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "capture/cpu/screen_grabber.h"
+#include "capture/wayland/wayland_outputs.h"
+
+struct wl_buffer;
+struct wl_output;
+
+namespace tessarin {
+
+class WaylandConnection;
+
+// Takes one output's picture with the wlroots screen-copy protocol into a shared-memory buffer
+// and copies it into B, G, R, 0xFF rows of its own, which the bitmap may keep. No damage tracking:
+// every grab is a new picture.
+class WaylandScreenGrabber : public ScreenGrabber {
+  public:
+    // `connection` outlives the grabber.
+    WaylandScreenGrabber(WaylandConnection& connection, wl_output* output);
+    ~WaylandScreenGrabber() override;
+    WaylandScreenGrabber(const WaylandScreenGrabber&) = delete;
+    WaylandScreenGrabber& operator=(const WaylandScreenGrabber&) = delete;
+
+    GraphicsResult grab(bool& changed) override;
+    GrabbedImage image() const override { return image_; }
+
+    // The buffer the compositor offered for the frame being copied.
+    struct Offer {
+        std::uint32_t format = 0;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::uint32_t stride = 0;
+    };
+
+  private:
+    struct Shm;
+    bool ensureBuffer(const Offer& offer);
+
+    WaylandConnection& connection_;
+    wl_output* output_;
+    std::unique_ptr<Shm> shm_;  // kept for the next grab while the offer stays the same
+    std::shared_ptr<std::uint8_t[]> pixels_;  // lent to the bitmap with each picture
+    std::size_t pixelBytes_ = 0;
+    GrabbedImage image_;
+};
+
+}  // namespace tessarin

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# End to end on Wayland: the real program in a headless sway session. `tessarin --capture`
+# freezes the output, the frozen picture equals grim's picture of it, [F1] puts exactly the
+# framed pixels on the clipboard (read back with wl-paste), [Esc] returns, `tessarin --quit`
+# closes the program, which writes its settings.
+# With PORTAL_PROBE: the desktop portal's Screenshot instead (xdg-desktop-portal with its wlr
+# and gtk back-ends), its permission dialog answered with Return; the picture equals grim's.
+#   wayland_e2e.sh TESSARIN MAKE_DESKTOP_PICTURE [SCALE] [SHOT.png] [PORTAL_PROBE]
+# sway refuses to run as root: as root, the session runs as an unprivileged user made for it.
+# Exits 77 (skipped) with the reason when this machine cannot run the session.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+skip() { echo "SKIP: $*"; exit 77; }
+
+if [ "${1:-}" != --session ]; then
+    bin=$(realpath "$1")
+    picture=$(realpath "$2")
+    scale=${3:-1}
+    shot=${4:-}
+    probe=${5:+$(realpath "$5")}
+    if [ -n "$probe" ]; then
+        for tool in pipewire /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr \
+            /usr/libexec/xdg-desktop-portal-gtk dbus-send; do
+            command -v "$tool" >/dev/null ||
+                skip "$tool is not installed (scripts/install-packages.sh test)"
+        done
+    fi
+    for tool in sway swaybg grim wtype wl-paste swaymsg dbus-run-session; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-packages.sh test)"
+    done
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    chmod 755 "$work"
+    mkdir "$work/app" "$work/run"
+    cp "$bin" "$work/app/tessarin"
+    [ -z "$probe" ] || cp "$probe" "$work/app/portal_probe"
+    QT_QPA_PLATFORM=offscreen "$picture" "$work/desktop.png" 1280 800
+    run_as=()
+    if [ "$(id -u)" -eq 0 ]; then
+        user=tessarin-e2e
+        if ! id "$user" >/dev/null 2>&1; then
+            useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+                "$user" 2>/dev/null || id "$user" >/dev/null 2>&1 ||
+                skip "cannot create the unprivileged user $user"
+        fi
+        chown -R "$user" "$work"
+        run_as=(runuser -u "$user" --)
+    fi
+    chmod 700 "$work/run"
+    status=0
+    "${run_as[@]}" env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 \
+        dbus-run-session -- "$here/wayland_e2e.sh" --session "$work" "$scale" "${probe:+portal}" ||
+        status=$?
+    if [ -n "$shot" ] && [ -s "$work/capture-mode.png" ]; then cp "$work/capture-mode.png" "$shot"; fi
+    exit "$status"
+fi
+
+# ---- inside the session, as the unprivileged user
+work=$2
+scale=$3
+mode=${4:-}
+export XDG_RUNTIME_DIR=$work/run WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+cat >"$work/sway.config" <<EOF
+output HEADLESS-1 resolution 1280x800 position 0 0 scale $scale bg $work/desktop.png fill
+default_border none
+default_floating_border none
+EOF
+sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+sway_pid=$!
+tessarin_pid=
+pipewire_pid=
+cleanup() {
+    local pid
+    for pid in $tessarin_pid $pipewire_pid $sway_pid; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    return 0
+}
+trap cleanup EXIT
+wayland_socket() { ls "$XDG_RUNTIME_DIR" | grep -E '^wayland-[0-9]+$' | head -n1; }
+has_wayland_socket() { [ -n "$(wayland_socket)" ]; }
+wait_for has_wayland_socket || { cat "$work/sway.log"; skip "sway did not start here"; }
+export WAYLAND_DISPLAY=$(wayland_socket)
+SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n1)
+export SWAYSOCK
+tree() { swaymsg -t get_tree; }
+has_window() { tree | grep -q '"app_id": "tessarin"'; }
+is_full_screen() { tree | grep -q '"fullscreen_mode": 1'; }
+# Pixels of the output (the screenshot is at the output's own resolution).
+W=$((1280)) H=$((800))
+
+cd "$work/app"
+if [ "$mode" = portal ]; then
+    # The portal and its back-ends are started by D-Bus; they find the session through the
+    # activation environment. xdg-desktop-portal-wlr needs PipeWire running.
+    export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.UpdateActivationEnvironment \
+        "dict:string:string:WAYLAND_DISPLAY,$WAYLAND_DISPLAY,XDG_CURRENT_DESKTOP,sway,XDG_RUNTIME_DIR,$XDG_RUNTIME_DIR,XDG_SESSION_TYPE,wayland,SWAYSOCK,$SWAYSOCK,GDK_BACKEND,wayland" \
+        >/dev/null
+    pipewire >"$work/pipewire.log" 2>&1 &
+    pipewire_pid=$!
+    grim "$work/ref.png"
+    note "portal Screenshot"
+    ./portal_probe "$work/portal.png" "$W" "$H" 2>"$work/probe.log" &
+    probe_pid=$!
+    # The Access dialog asks whether to allow the screenshot: Return answers yes.
+    for i in $(seq 1 40); do
+        has_ended "$probe_pid" && break
+        sleep 0.5
+        wtype -k Return 2>/dev/null || true
+    done
+    probe_status=0
+    wait "$probe_pid" || probe_status=$?
+    cat "$work/probe.log"
+    [ "$probe_status" -ne 3 ] || skip "no screenshot portal answered on the session bus"
+    [ "$probe_status" -eq 0 ] || fail "no picture through the portal"
+    same_picture "$work/ref.png" "$work/portal.png" || fail "the portal's picture differs from grim's"
+    echo "PASS wayland portal"
+    exit 0
+fi
+QT_QPA_PLATFORM=wayland ./tessarin >"$work/tessarin.log" 2>&1 &
+tessarin_pid=$!
+wait_for has_window || fail "no tool bar window"
+wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen for commands"
+sleep 0.5
+
+# The desktop without the tool bar, as the capture must see it (it hides before capturing).
+swaymsg '[app_id="tessarin"] move scratchpad' >/dev/null
+sleep 0.3
+grim "$work/ref.png"
+[ "$($IM_CONVERT "$work/ref.png" -format '%wx%h' info:)" = "${W}x${H}" ] ||
+    fail "grim's picture is not ${W}x${H}"
+
+note "tessarin --capture"
+./tessarin --capture || fail "--capture was not delivered"
+wait_for is_full_screen || fail "capture mode did not go full screen"
+sleep 0.7
+grim "$work/frozen.png"
+cp "$work/frozen.png" "$work/capture-mode.png"
+
+# The frozen picture equals the output's picture everywhere but on the frame and the pointer
+# marker near the top-left corner (15 units in, 70 units wide; the marker trails the pointer).
+keep_out=$((130 * scale))
+mask() { $IM_CONVERT "$1" -alpha off -fill black -draw "rectangle 0,0 $keep_out,$keep_out" "$2"; }
+mask "$work/ref.png" "$work/ref-masked.png"
+mask "$work/frozen.png" "$work/frozen-masked.png"
+same_picture "$work/ref-masked.png" "$work/frozen-masked.png" ||
+    fail "the frozen picture differs from grim's picture of the output"
+
+note "[F1] and wl-paste"
+wtype -s 300 -k F1
+wait_for sh -c 'wl-paste --list-types | grep -qx image/png' || fail "no image/png on the clipboard"
+wl-paste -t image/png >"$work/clip.png"
+size=$((70 * scale))
+crop_of "$work/ref.png" "${size}x${size}+$((15 * scale))+$((15 * scale))" "$work/want.png"
+same_picture "$work/clip.png" "$work/want.png" || fail "clipboard picture is not the framed region"
+# The confirmation opens beside the full-screen window; sway leaves the focus where it was.
+swaymsg '[app_id="tessarin" floating] focus' >/dev/null || true
+wtype -s 300 -k Return
+sleep 0.3
+
+note "[Esc]"
+swaymsg '[app_id="tessarin" tiling] focus' >/dev/null || true
+wtype -s 300 -k Escape
+leaves_full_screen() { ! is_full_screen; }
+wait_for leaves_full_screen || fail "[Esc] did not return to the tool bar"
+
+note "tessarin --quit"
+[ ! -e Tessarin.ini ] || fail "settings written before the close"
+./tessarin --quit || fail "--quit was not delivered"
+wait_for has_ended "$tessarin_pid" || fail "the program did not end"
+tessarin_pid=
+[ -s Tessarin.ini ] || fail "no settings file written at the close"
+if ./tessarin --capture 2>"$work/no-instance.log"; then fail "--capture without a program succeeded"; fi
+grep -q 'no running Tessarin' "$work/no-instance.log" || fail "--capture without a program said nothing"
+echo "PASS wayland scale $scale"
