@@ -150,8 +150,8 @@ TForm1::TForm1(QWidget* parent)
     connect(timChap, &QTimer::timeout, this, guard(&TForm1::timChapTimer));
     connect(TtimKeyGet, &QTimer::timeout, this, guard(&TForm1::TtimKeyGetTimer));
 
-    captureFactory_ = [](int monitor, const DesktopRect& rect) {
-        return createDesktopCapture(monitor, rect);
+    captureFactory_ = [](int monitor, const DesktopRect& rect, CaptureUse use) {
+        return createDesktopCapture(monitor, rect, use);
     };
     keyState_ = KeyState::create();
     // The tick reads the display list without building it anew each time.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/desktop_duplication.h"
+#include "capture/portal/desktop_capture.h"
 #include "main_window/capture_rules.h"
 #include "settings/settings.h"
 
@@ -42,7 +43,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
   public:
     using CaptureFactory = std::function<std::unique_ptr<TFMXDesktopDuplication>(
-        int monitor, const DesktopRect& displayRect)>;
+        int monitor, const DesktopRect& displayRect, CaptureUse use)>;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -124,6 +125,13 @@ class TForm1 : public QWidget {
 
   private:
     void FormCreate();
+    // The display the tool bar is on, as the display list numbers it.
+    DisplayChoice toolBarDisplay() const;
+    // The screen of a display number; the window's own screen when the number names none.
+    QScreen* displayScreen(int monitor) const;
+    // A capture object for a display, its rectangle given in device pixels.
+    std::unique_ptr<TFMXDesktopDuplication> createCapture(int monitor, const QScreen& screen,
+                                                          CaptureUse use);
     bool FormCloseQuery();
     void FormKeyDown(int key);
     // Arrow keys in capture mode: move the frame, or with [Shift] its right or bottom edge, by

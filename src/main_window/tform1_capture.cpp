@@ -27,16 +27,36 @@ std::vector<DisplayBounds> TForm1::displayList() {
     return list;
 }
 
-void TForm1::gamenGetModo() {
-    gamenModo = true;
-    if (!isFullScreen()) toolBarGeometry_ = frameGeometry();
-
+DisplayChoice TForm1::toolBarDisplay() const {
     QPoint topLeft = frameGeometry().topLeft();
     // A Wayland window is never told where it is, only on which screen: take that screen's
     // corner, so the frozen monitor is the one the tool bar is on.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && screen())
         topLeft = screen()->geometry().topLeft();
-    const DisplayChoice choice = chooseDisplay(displays_, topLeft.x(), topLeft.y());
+    return chooseDisplay(displays_, topLeft.x(), topLeft.y());
+}
+
+QScreen* TForm1::displayScreen(int monitor) const {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return monitor >= 0 && monitor < screens.size() ? screens[monitor] : screen();
+}
+
+std::unique_ptr<TFMXDesktopDuplication> TForm1::createCapture(int monitor, const QScreen& screen,
+                                                              CaptureUse use) {
+    // Qt keeps the top-left in device pixels; the back-end finds the monitor there, as the
+    // size may be a pixel off at fractional scales.
+    const QRect g = screen.geometry();
+    return captureFactory_(
+        monitor,
+        deviceRectOfScreen(g.left(), g.top(), g.width(), g.height(), screen.devicePixelRatio()),
+        use);
+}
+
+void TForm1::gamenGetModo() {
+    gamenModo = true;
+    if (!isFullScreen()) toolBarGeometry_ = frameGeometry();
+
+    const DisplayChoice choice = toolBarDisplay();
     monitorNum = choice.monitorNum;
     offsetX = choice.offsetX;
     offsetY = choice.offsetY;
@@ -45,8 +65,7 @@ void TForm1::gamenGetModo() {
 
     // The window is hidden before it turns full screen, so nothing of it shows in the picture.
     hide();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* screen = monitorNum < screens.size() ? screens[monitorNum] : this->screen();
+    QScreen* screen = displayScreen(monitorNum);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (windowHandle()) windowHandle()->setScreen(screen);
@@ -60,12 +79,7 @@ void TForm1::gamenGetModo() {
     // The picture may show the old capture object's memory: let go of it before freeing it.
     if (DesktopDuplication) Image1->fillPicture(kToolBarGrey);
     DesktopDuplication.reset();
-    // Qt keeps the top-left in device pixels; the back-end finds the monitor there, as the
-    // size may be a pixel off at fractional scales.
-    const QRect g = screen->geometry();
-    DesktopDuplication = captureFactory_(
-        monitorNum,
-        deviceRectOfScreen(g.left(), g.top(), g.width(), g.height(), screen->devicePixelRatio()));
+    DesktopDuplication = createCapture(monitorNum, *screen, CaptureUse::Capture);
 
     if (DesktopDuplication && DesktopDuplication->isCreated()) {
         captureStarted_.start();
@@ -107,8 +121,7 @@ void TForm1::timChapTimer() {
 
 void TForm1::showCaptured() {
     Panel2->hide();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* screen = monitorNum < screens.size() ? screens[monitorNum] : this->screen();
+    QScreen* screen = displayScreen(monitorNum);
     setGeometry(screen->geometry());
     showFullScreen();
     // The view has its full-screen size now; keep the frame on the picture.

@@ -124,18 +124,13 @@ void TForm1::warmUpCapture() {
     // Only before the first capture: after it, the capture object's leftovers serve the next.
     if (warmedUp_ || gamenModo || DesktopDuplication || !isVisible()) return;
     warmedUp_ = true;
-    const QPoint topLeft = frameGeometry().topLeft();
-    const int monitor = chooseDisplay(displays_, topLeft.x(), topLeft.y()).monitorNum;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    const QScreen* screen = monitor < screens.size() ? screens[monitor] : this->screen();
+    const int monitor = toolBarDisplay().monitorNum;
+    const QScreen* screen = displayScreen(monitor);
     if (!screen) return;
-    const QRect g = screen->geometry();
-    const double dpr = screen->devicePixelRatio();
-    const DesktopRect rect{g.left(), g.top(), int(std::lround(g.width() * dpr)),
-                           int(std::lround(g.height() * dpr))};
     // One frame taken and let go: the back-end keeps its connection and its written buffers
     // for the next capture object (one frame's memory, as after any capture).
-    std::unique_ptr<TFMXDesktopDuplication> capture = captureFactory_(monitor, rect);
+    std::unique_ptr<TFMXDesktopDuplication> capture =
+        createCapture(monitor, *screen, CaptureUse::WarmUp);
     if (!capture || !capture->isCreated() || !capture->FrameGet()) return;
     // The display server wrote the picture into memory this process has not read yet; the
     // first paint would map it in page by page. One read a page does that now.

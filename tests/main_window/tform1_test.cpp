@@ -58,7 +58,7 @@ class TForm1Test : public ::testing::Test {
         fs::remove_all(settingsFile_);
         form_ = std::make_unique<TForm1>();
         Form1 = form_.get();
-        form_->setCaptureFactory([s = script_](int monitor, const DesktopRect& rect) {
+        form_->setCaptureFactory([s = script_](int monitor, const DesktopRect& rect, CaptureUse) {
             auto api = std::make_unique<FakeGraphicsApi>(s->state);
             api->outputs = {rect};
             api->frames = s->frames;

@@ -12,10 +12,11 @@
 namespace tessarin {
 
 std::unique_ptr<TFMXDesktopDuplication> createDesktopCapture(int monitor,
-                                                             const DesktopRect& displayRect) {
+                                                             const DesktopRect& displayRect,
+                                                             CaptureUse use) {
     const std::string platform = QGuiApplication::platformName().toStdString();
     auto capture = TFMXDesktopDuplication::CreateParamMonitor(monitor, displayRect, platform);
-    if (capture->isCreated()) return capture;
+    if (capture->isCreated() || use == CaptureUse::WarmUp) return capture;
     const std::string waylandDisplay = qgetenv("WAYLAND_DISPLAY").toStdString();
     if (chooseSessionCapture(waylandDisplay, platform) != SessionCapture::Wayland) return capture;
 

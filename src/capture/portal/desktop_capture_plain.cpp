@@ -6,7 +6,8 @@
 namespace tessarin {
 
 std::unique_ptr<TFMXDesktopDuplication> createDesktopCapture(int monitor,
-                                                             const DesktopRect& displayRect) {
+                                                             const DesktopRect& displayRect,
+                                                             CaptureUse /*use*/) {
     return TFMXDesktopDuplication::CreateParamMonitor(
         monitor, displayRect, QGuiApplication::platformName().toStdString());
 }
