@@ -7,7 +7,8 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-de
        libx11-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev libpng-dev
        fonts-ipafont-gothic fonts-liberation2)
 test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-utils x11-utils
-      openbox imagemagick clang libclang-rt-dev)
+      openbox imagemagick clang libclang-rt-dev
+      xfwm4 kwin-x11 kwin-style-breeze mutter)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
 
 want=()
