@@ -52,6 +52,9 @@ TForm1::TForm1(QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tessarin"));
     setFocusPolicy(Qt::StrongFocus);
+    // The tool bar floats over the program the user works in and is rarely the active window:
+    // its hints show on hover all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -183,6 +186,7 @@ void TForm1::FormCreate() {
     gamenModo = false;
     setOuterSize(kToolBarWidth, kToolBarHeight);
     Image1->fillPicture(kToolBarGrey);
+    Image1->setPictureShown(false);  // the tool bar shows its panel, not the small picture
     Selection1->hide();
     DesktopDuplication.reset();
     cropBitmap = QImage();
@@ -220,13 +224,19 @@ void TForm1::wakuIroSet(TAlphaColor iro) {
     Selection1->setColor(QColor::fromRgba(wakuIro));
 }
 
+FrameMargins TForm1::currentFrameMargins() const {
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return {m.left(), m.top(), m.right(), m.bottom()};
+}
+
 void TForm1::setOuterSize(int width, int height) {
     // The outer size includes the window manager's frame, which is known only once the window
     // has been framed; until then the frame counts as nothing and the size is set again later.
-    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    appliedFrameMargins_ = m;
-    setFixedSize(std::max(kMinimumClientWidth, width - m.left() - m.right()),
-                 std::max(kMinimumClientHeight, height - m.top() - m.bottom()));
+    // Only the size changes: the frame's top-left corner stays where it is.
+    appliedFrameMargins_ = currentFrameMargins();
+    const ClientRect r = framedClientRect(0, 0, appliedFrameMargins_, width, height,
+                                          kMinimumClientWidth, kMinimumClientHeight);
+    setFixedSize(r.width, r.height);
 }
 
 bool TForm1::toolBarState() const {
@@ -243,8 +253,7 @@ bool TForm1::event(QEvent* event) {
             // A window manager that framed the window after it was shown: fit the frame in.
             // Not while minimised: resizing an iconified window makes some window managers
             // (openbox) restore it; the fit waits until the window is shown again.
-            if (toolBarState() && !isMinimized() && windowHandle() &&
-                windowHandle()->frameMargins() != appliedFrameMargins_) {
+            if (toolBarState() && !isMinimized() && currentFrameMargins() != appliedFrameMargins_) {
                 setOuterSize(kToolBarWidth, kToolBarHeight);
             }
             break;

@@ -11,6 +11,7 @@
 
 #include "capture/desktop_duplication.h"
 #include "main_window/capture_rules.h"
+#include "main_window/tool_bar_geometry.h"
 #include "settings/settings.h"
 
 class QFileDialog;
@@ -119,6 +120,9 @@ class TForm1 : public QWidget {
     void FormKeyDown(int key);
     void SaveDialog1Show();
     void setOuterSize(int width, int height);
+    FrameMargins currentFrameMargins() const;
+    void leaveToolBar();
+    void restoreToolBar();
     void showCaptured();
     void returnWithCaptureError();
     bool captureShown() const;
@@ -142,8 +146,12 @@ class TForm1 : public QWidget {
     std::unique_ptr<KeyState> keyState_;
     QElapsedTimer captureStarted_;
     std::vector<DisplayBounds> displays_;  // the display list, kept current by the screens' signals
-    QRect toolBarGeometry_;
-    QMargins appliedFrameMargins_;  // where the tool bar was when capture mode began
+    // The tool bar's place while capture mode has the window: its frame's top-left corner and
+    // the frame's margins, both from just before the window went full screen.
+    bool toolBarLeft_ = false;
+    QPoint toolBarFramePos_;
+    FrameMargins toolBarMargins_;
+    FrameMargins appliedFrameMargins_;  // the frame the tool bar's size was last fitted to
 };
 
 extern TForm1* Form1;

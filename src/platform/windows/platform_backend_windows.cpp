@@ -1,5 +1,6 @@
 #include "platform/platform_backend.h"
 #include "platform/system_beep.h"
+#include "platform/window_manager.h"
 #include "platform/windows/windows_key_state.h"
 
 #include "platform/windows/win32.h"
@@ -14,6 +15,11 @@ std::unique_ptr<KeyState> createPlatformKeyState() {
 // off for this desktop session only. Nothing is done with the result.
 void switchSystemBeepOff() {
     SystemParametersInfoW(SPI_SETBEEP, 0, nullptr, SPIF_SENDCHANGE);
+}
+
+// The toolkit turns a window full screen itself on Windows.
+bool windowManagerDoesFullScreen() {
+    return true;
 }
 
 }  // namespace tessarin

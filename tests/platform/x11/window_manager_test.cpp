@@ -1,0 +1,65 @@
+// GoogleTest before Xlib, whose macros (None, Bool) clash with it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/window_manager.h"
+#include "platform/x11/x_display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+// Runs inside a private Xvfb without a window manager: the test announces one itself, the way
+// window managers do, on the root window.
+namespace tessarin {
+namespace {
+
+void setLongs(Display* d, Window w, const char* property, Atom type,
+              const std::vector<unsigned long>& values) {
+    XChangeProperty(d, w, XInternAtom(d, property, False), type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), int(values.size()));
+}
+
+TEST(WindowManagerDoesFullScreen, FollowsTheAnnouncementOnTheRootWindow) {
+    auto display = openXDisplay();
+    ASSERT_TRUE(display) << "no X display";
+    Display* d = display.get();
+    const Window root = DefaultRootWindow(d);
+    const Atom fullScreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+    const Window check = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+    const Window other = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+
+    struct Case {
+        const char* name;
+        bool announce;
+        Window named;      // the check window the root names
+        Window selfNamed;  // what the check window names
+        std::vector<unsigned long> supported;
+        bool want;
+    } cases[] = {
+        {"no window manager", false, 0, 0, {}, false},
+        {"full screen supported", true, check, check, {above, fullScreen}, true},
+        {"full screen not listed", true, check, check, {above}, false},
+        {"check window of a manager that has gone", true, check, other, {fullScreen}, false},
+    };
+    for (const Case& c : cases) {
+        XDeleteProperty(d, root, XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
+        XDeleteProperty(d, root, XInternAtom(d, "_NET_SUPPORTED", False));
+        if (c.announce) {
+            setLongs(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, {c.named});
+            setLongs(d, c.named, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, {c.selfNamed});
+            setLongs(d, root, "_NET_SUPPORTED", XA_ATOM, c.supported);
+        }
+        XSync(d, False);
+        EXPECT_EQ(windowManagerDoesFullScreen(), c.want) << c.name;
+    }
+    XDeleteProperty(d, root, XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
+    XDeleteProperty(d, root, XInternAtom(d, "_NET_SUPPORTED", False));
+    XDestroyWindow(d, check);
+    XDestroyWindow(d, other);
+    XSync(d, False);
+}
+
+}  // namespace
+}  // namespace tessarin
