@@ -18,6 +18,7 @@
 #include "dialogs/tform2.h"
 #include "platform/key_state.h"
 #include "platform/system_beep.h"
+#include "platform/window_manager.h"
 #include "widgets/error_report.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/selection_frame.h"
@@ -239,12 +240,23 @@ void TForm1::setOuterSize(int width, int height) {
     setFixedSize(r.width, r.height);
 }
 
+bool TForm1::onX11() {
+    // The window ids and the window manager asked about are those of an X server only when
+    // the toolkit talks to one (not offscreen, not Wayland).
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 bool TForm1::toolBarState() const {
     return !gamenModo && !isFullScreen();
 }
 
 bool TForm1::event(QEvent* event) {
     const bool result = QWidget::event(event);
+    if (event->type() == QEvent::Show && !minimiseAllowed_) {
+        // The tool bar has no minimise box, yet "S" and the shortcut minimise it.
+        minimiseAllowed_ = true;
+        if (onX11()) allowMinimise(winId());
+    }
     switch (event->type()) {
         case QEvent::Show:
         case QEvent::Move:

@@ -132,6 +132,7 @@ class TForm1 : public QWidget {
     static bool useNativeDialogs();
 
     bool toolBarState() const;
+    static bool onX11();
 
     static constexpr QRgb kToolBarGrey = 0xFF404040;  // the picture's fill in the tool bar state
     static constexpr int kToolBarWidth = 150;
@@ -152,6 +153,8 @@ class TForm1 : public QWidget {
     QPoint toolBarFramePos_;
     FrameMargins toolBarMargins_;
     FrameMargins appliedFrameMargins_;  // the frame the tool bar's size was last fitted to
+    bool minimiseAllowed_ = false;
+    bool managerDoesFullScreen_ = false;  // asked at each entry into capture mode
 };
 
 extern TForm1* Form1;

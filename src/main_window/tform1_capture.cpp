@@ -51,7 +51,8 @@ void TForm1::gamenGetModo() {
     // it full screen and keeps that geometry as the one to restore (one that filled the screen
     // would be taken for a maximised window, whose place the manager keeps). Without one,
     // nobody else makes the window cover the display.
-    if (!windowManagerDoesFullScreen()) setGeometry(screen->geometry());
+    managerDoesFullScreen_ = onX11() && windowManagerDoesFullScreen();
+    if (!managerDoesFullScreen_) setGeometry(screen->geometry());
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
 
     Selection1->setPosition(selStartX, selStartY);
@@ -112,7 +113,7 @@ void TForm1::showCaptured() {
     Image1->setPictureShown(true);
     const QList<QScreen*> screens = QGuiApplication::screens();
     QScreen* screen = monitorNum < screens.size() ? screens[monitorNum] : this->screen();
-    if (!windowManagerDoesFullScreen()) setGeometry(screen->geometry());
+    if (!managerDoesFullScreen_) setGeometry(screen->geometry());
     showFullScreen();
     // The view has its full-screen size now; keep the frame on the picture.
     layout()->activate();

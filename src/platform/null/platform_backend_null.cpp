@@ -15,4 +15,6 @@ bool windowManagerDoesFullScreen() {
     return false;
 }
 
+void allowMinimise(std::uintptr_t) {}
+
 }  // namespace tessarin

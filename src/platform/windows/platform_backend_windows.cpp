@@ -22,4 +22,7 @@ bool windowManagerDoesFullScreen() {
     return true;
 }
 
+// A window without a minimise box is minimised all the same on Windows.
+void allowMinimise(std::uintptr_t) {}
+
 }  // namespace tessarin

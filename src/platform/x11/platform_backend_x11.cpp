@@ -65,4 +65,38 @@ bool windowManagerDoesFullScreen() {
     return std::find(supported.begin(), supported.end(), fullScreen) != supported.end();
 }
 
+void allowMinimise(std::uintptr_t nativeWindow) {
+    constexpr unsigned long kFunctionsGiven = 1;  // MWM_HINTS_FUNCTIONS
+    constexpr unsigned long kAllFunctions = 1;    // MWM_FUNC_ALL: the others are left out
+    constexpr unsigned long kMinimise = 8;        // MWM_FUNC_MINIMIZE
+    auto display = openXDisplay();
+    if (!display || nativeWindow == 0) return;
+    Display* d = display.get();
+    const Window window = Window(nativeWindow);
+    const Atom name = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, name, 0, 5, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success) {
+        return;
+    }
+    std::vector<unsigned long> hints;
+    if (data && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        hints.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    // No hints, or no functions given, or "all but": every function is offered already.
+    if (hints.size() < 2 || !(hints[0] & kFunctionsGiven) || (hints[1] & kAllFunctions) ||
+        (hints[1] & kMinimise)) {
+        return;
+    }
+    hints[1] |= kMinimise;
+    XChangeProperty(d, window, name, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints.data()), int(hints.size()));
+    XSync(d, False);
+}
+
 }  // namespace tessarin

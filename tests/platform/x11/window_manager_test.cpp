@@ -61,5 +61,42 @@ TEST(WindowManagerDoesFullScreen, FollowsTheAnnouncementOnTheRootWindow) {
     XSync(d, False);
 }
 
+TEST(AllowMinimise, AddsTheMinimiseFunctionOnlyWhereItIsLeftOut) {
+    auto display = openXDisplay();
+    ASSERT_TRUE(display) << "no X display";
+    Display* d = display.get();
+    const Atom hintsAtom = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    struct Case {
+        const char* name;
+        std::vector<unsigned long> hints;  // flags, functions, decorations, input mode, status
+        std::vector<unsigned long> want;
+    } cases[] = {
+        {"close, move, resize", {3, 0x26, 0x1e, 0, 0}, {3, 0x2e, 0x1e, 0, 0}},
+        {"all functions", {3, 0x01, 0x1e, 0, 0}, {3, 0x01, 0x1e, 0, 0}},
+        {"functions not given", {2, 0, 0x1e, 0, 0}, {2, 0, 0x1e, 0, 0}},
+        {"no hints", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        if (!c.hints.empty()) setLongs(d, w, "_MOTIF_WM_HINTS", hintsAtom, c.hints);
+        XSync(d, False);
+        allowMinimise(w);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, w, hintsAtom, 0, 5, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data);
+        std::vector<unsigned long> got;
+        if (data) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            got.assign(longs, longs + count);
+            XFree(data);
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+        XDestroyWindow(d, w);
+    }
+}
+
 }  // namespace
 }  // namespace tessarin
