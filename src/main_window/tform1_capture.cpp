@@ -115,11 +115,10 @@ void TForm1::showCaptured() {
     QScreen* screen = monitorNum < screens.size() ? screens[monitorNum] : this->screen();
     if (!managerDoesFullScreen_) setGeometry(screen->geometry());
     showFullScreen();
-    // The view has its full-screen size now; keep the frame on the picture.
-    layout()->activate();
-    Panel1->layout()->activate();
-    Panel3->layout()->activate();
-    const QRectF area = Image1->pictureRect();
+    // Keep the frame on the picture as the view shows it full screen: the picture view fills
+    // the whole window then. A window manager sizes the window a moment later; the view may
+    // still have the tool bar's size here.
+    const QRectF area = Image1->pictureRectFor(screen->geometry().size());
     Selection1->setDragBounds(area);
     const FramePlacement p = placeFrameInside(
         Selection1->x() - float(area.left()), Selection1->y() - float(area.top()),

@@ -38,15 +38,17 @@ QSize FitImageView::pictureSize() const {
     return isSolidFill() ? solidSize_ : picture_.size();
 }
 
-QRectF FitImageView::pictureRect() const {
+QRectF FitImageView::pictureRectFor(QSize viewSize) const {
     const QSize size = pictureSize();
-    if (size.isEmpty() || width() <= 0 || height() <= 0) return QRectF(0, 0, width(), height());
-    const double sx = double(width()) / size.width();
-    const double sy = double(height()) / size.height();
+    const int vw = viewSize.width();
+    const int vh = viewSize.height();
+    if (size.isEmpty() || vw <= 0 || vh <= 0) return QRectF(0, 0, vw, vh);
+    const double sx = double(vw) / size.width();
+    const double sy = double(vh) / size.height();
     const double s = std::min(sx, sy);
     const double w = size.width() * s;
     const double h = size.height() * s;
-    return QRectF((width() - w) / 2.0, (height() - h) / 2.0, w, h);
+    return QRectF((vw - w) / 2.0, (vh - h) / 2.0, w, h);
 }
 
 void FitImageView::prepareWindowBuffer(QSize windowSize) {

@@ -29,8 +29,10 @@ class FitImageView : public QWidget {
     void setPictureShown(bool shown);
     bool pictureShown() const { return shown_; }
 
-    // Where the picture is drawn inside the widget, in the widget's units.
-    QRectF pictureRect() const;
+    // Where the picture is drawn inside the widget, in the widget's units; and where it would
+    // be drawn were the widget viewSize large.
+    QRectF pictureRect() const { return pictureRectFor(size()); }
+    QRectF pictureRectFor(QSize viewSize) const;
 
     // While the window is hidden, sizes its paint buffer to the size the window will show at
     // (its present size when none is given) and writes every page of it once. A buffer for a

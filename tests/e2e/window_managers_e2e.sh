@@ -3,8 +3,8 @@
 # manager's frame) and its outer corner stay exactly as they were through capture round trips,
 # a drag by the user, [Esc] and the context menu's return in the tool bar state, and a minimise
 # and restore. The capture keys reach the capture window although another program had the
-# focus, the hints show while that program is active, and after the round trips the tool bar
-# looks as it did at start.
+# focus, [F1] copies the framed region, the hints show while that program is active, and after
+# the round trips the tool bar looks as it did at start.
 #   window_managers_e2e.sh TESSARIN SHOW_PICTURE WM
 # WM: openbox, xfwm4, kwin or mutter, already running (tests/with-xvfb.sh --wm=WM).
 # TESSARIN_WM_SHOT=FILE keeps a picture of the tool bar after the round trips.
@@ -33,11 +33,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Another program the user works in, away from the tool bar.
-"$show" 100 100 500 300 window &
+# Another program the user works in, under the tool bar: its known picture is what the first
+# capture freezes.
+"$show" 600 300 900 600 window &
 painter=$!
 wait_for xdotool search --onlyvisible --classname '^show_picture$' || fail "no picture window"
 PAINTER_WIN=$(xdotool search --onlyvisible --classname '^show_picture$' | head -n1)
+sleep 0.5
+screenshot "$tmp/ref.png"
 
 focus_painter() {
     xdotool windowactivate --sync "$PAINTER_WIN" >/dev/null 2>&1 || xdotool windowactivate "$PAINTER_WIN"
@@ -107,6 +110,12 @@ round_trip() {
     sleep 0.2
     xdotool key F1
     wait_for ours_are -ge 2 || fail "[F1] showed no message"
+    if [ "${1:-}" = with_f2 ]; then
+        # The frame starts 15 pixels right of and below the tool bar's outer corner.
+        xclip -selection clipboard -t image/png -o >"$tmp/clip.png" || fail "no picture copied"
+        crop_of "$tmp/ref.png" "70x70+$((OX + 15))+$((OY + 15))" "$tmp/want.png"
+        same_picture "$tmp/clip.png" "$tmp/want.png" || fail "[F1] copied another region"
+    fi
     xdotool key Return
     wait_for ours_are -eq 1 || fail "the message did not close"
     if [ "${1:-}" = with_f2 ]; then

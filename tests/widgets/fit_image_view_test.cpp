@@ -62,6 +62,9 @@ TEST(FitImageView, DrawsDevicePixelPicturesOneToOneAndFitsOthers) {
     EXPECT_EQ(boxed.pixel(79, 44), wide.pixel(79, 29));
     EXPECT_NE(boxed.pixel(5, 14), wide.pixel(5, 0));
     EXPECT_EQ(view.pictureRect(), QRectF(0, 7.5, 40, 15));
+    // The same for a view of another size, before it has that size (full screen pending).
+    EXPECT_EQ(view.pictureRectFor(QSize(100, 100)), QRectF(0, 31.25, 100, 37.5));
+    EXPECT_EQ(view.pictureRectFor(QSize(40, 30)), view.pictureRect());
 }
 
 TEST(FitImageView, OpaqueOnlyWhileAnOpaquePictureCoversTheView) {
