@@ -252,10 +252,9 @@ bool TForm1::toolBarState() const {
 
 bool TForm1::event(QEvent* event) {
     const bool result = QWidget::event(event);
-    if (event->type() == QEvent::Show && !minimiseAllowed_) {
-        // The tool bar has no minimise box, yet "S" and the shortcut minimise it.
-        minimiseAllowed_ = true;
-        if (onX11()) allowMinimise(winId());
+    if (event->type() == QEvent::WindowStateChange && minimiseAllowed_ && !isMinimized()) {
+        minimiseAllowed_ = false;
+        allowMinimise(winId(), false);
     }
     switch (event->type()) {
         case QEvent::Show:
@@ -302,6 +301,16 @@ void TForm1::btnHelpClick() {
 }
 
 void TForm1::btnSaisyoukaClick() {
+    minimise();
+}
+
+void TForm1::minimise() {
+    // The tool bar shows no minimise box, and some window managers then refuse to minimise it:
+    // minimising is allowed for as long as it is minimised, so that no box shows meanwhile.
+    if (onX11()) {
+        minimiseAllowed_ = true;
+        allowMinimise(winId(), true);
+    }
     showMinimized();
 }
 

@@ -120,6 +120,7 @@ class TForm1 : public QWidget {
     void FormKeyDown(int key);
     void SaveDialog1Show();
     void setOuterSize(int width, int height);
+    void minimise();
     FrameMargins currentFrameMargins() const;
     void leaveToolBar();
     void restoreToolBar();
@@ -152,8 +153,8 @@ class TForm1 : public QWidget {
     bool toolBarLeft_ = false;
     QPoint toolBarFramePos_;
     FrameMargins toolBarMargins_;
-    FrameMargins appliedFrameMargins_;  // the frame the tool bar's size was last fitted to
-    bool minimiseAllowed_ = false;
+    FrameMargins appliedFrameMargins_;    // the frame the tool bar's size was last fitted to
+    bool minimiseAllowed_ = false;        // while minimised: the window manager may minimise it
     bool managerDoesFullScreen_ = false;  // asked at each entry into capture mode
 };
 

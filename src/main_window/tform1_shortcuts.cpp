@@ -38,7 +38,7 @@ void TForm1::TtimKeyGetTimer() {
     keyState_->refresh();
     const std::array<bool, 3> held = heldShortcuts(*keyState_, keyCode);
     if (held[0]) gamenGetModo();
-    if (held[1]) showMinimized();
+    if (held[1]) minimise();
     if (held[2]) close();
 }
 

@@ -9,10 +9,11 @@ namespace tessarin {
 // as supported; Windows: always). Without one the program has to size the window itself.
 bool windowManagerDoesFullScreen();
 
-// Lets the window manager minimise a window that shows no minimise box. X11: adds the minimise
-// function to the window's Motif hints, where toolkits leave it out along with the box; some
-// managers (mutter) then refuse to minimise it at the program's own request. The decorations
-// stay as they are. Does nothing elsewhere.
-void allowMinimise(std::uintptr_t nativeWindow);
+// Lets the window manager minimise a window that shows no minimise box, or takes that back.
+// X11: adds the minimise function to the window's Motif hints (or removes it), where toolkits
+// leave it out along with the box; some managers (mutter) refuse to minimise a window without
+// it at the program's own request, others (xfwm4, kwin) show a minimise box while it is there.
+// The decorations asked for stay as they are. Does nothing elsewhere.
+void allowMinimise(std::uintptr_t nativeWindow, bool allow);
 
 }  // namespace tessarin

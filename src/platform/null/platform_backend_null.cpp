@@ -15,6 +15,6 @@ bool windowManagerDoesFullScreen() {
     return false;
 }
 
-void allowMinimise(std::uintptr_t) {}
+void allowMinimise(std::uintptr_t, bool) {}
 
 }  // namespace tessarin

@@ -23,6 +23,6 @@ bool windowManagerDoesFullScreen() {
 }
 
 // A window without a minimise box is minimised all the same on Windows.
-void allowMinimise(std::uintptr_t) {}
+void allowMinimise(std::uintptr_t, bool) {}
 
 }  // namespace tessarin

@@ -65,7 +65,7 @@ bool windowManagerDoesFullScreen() {
     return std::find(supported.begin(), supported.end(), fullScreen) != supported.end();
 }
 
-void allowMinimise(std::uintptr_t nativeWindow) {
+void allowMinimise(std::uintptr_t nativeWindow, bool allow) {
     constexpr unsigned long kFunctionsGiven = 1;  // MWM_HINTS_FUNCTIONS
     constexpr unsigned long kAllFunctions = 1;    // MWM_FUNC_ALL: the others are left out
     constexpr unsigned long kMinimise = 8;        // MWM_FUNC_MINIMIZE
@@ -88,12 +88,11 @@ void allowMinimise(std::uintptr_t nativeWindow) {
         hints.assign(longs, longs + count);
     }
     if (data) XFree(data);
-    // No hints, or no functions given, or "all but": every function is offered already.
-    if (hints.size() < 2 || !(hints[0] & kFunctionsGiven) || (hints[1] & kAllFunctions) ||
-        (hints[1] & kMinimise)) {
-        return;
-    }
-    hints[1] |= kMinimise;
+    // No hints, or no functions given, or "all but": left as they are.
+    if (hints.size() < 2 || !(hints[0] & kFunctionsGiven) || (hints[1] & kAllFunctions)) return;
+    const unsigned long functions = allow ? hints[1] | kMinimise : hints[1] & ~kMinimise;
+    if (functions == hints[1]) return;
+    hints[1] = functions;
     XChangeProperty(d, window, name, type, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(hints.data()), int(hints.size()));
     XSync(d, False);

@@ -61,7 +61,7 @@ TEST(WindowManagerDoesFullScreen, FollowsTheAnnouncementOnTheRootWindow) {
     XSync(d, False);
 }
 
-TEST(AllowMinimise, AddsTheMinimiseFunctionOnlyWhereItIsLeftOut) {
+TEST(AllowMinimise, AddsOrRemovesTheMinimiseFunctionOnly) {
     auto display = openXDisplay();
     ASSERT_TRUE(display) << "no X display";
     Display* d = display.get();
@@ -69,18 +69,21 @@ TEST(AllowMinimise, AddsTheMinimiseFunctionOnlyWhereItIsLeftOut) {
     struct Case {
         const char* name;
         std::vector<unsigned long> hints;  // flags, functions, decorations, input mode, status
+        bool allow;
         std::vector<unsigned long> want;
     } cases[] = {
-        {"close, move, resize", {3, 0x26, 0x1e, 0, 0}, {3, 0x2e, 0x1e, 0, 0}},
-        {"all functions", {3, 0x01, 0x1e, 0, 0}, {3, 0x01, 0x1e, 0, 0}},
-        {"functions not given", {2, 0, 0x1e, 0, 0}, {2, 0, 0x1e, 0, 0}},
-        {"no hints", {}, {}},
+        {"close, move, resize", {3, 0x26, 0x1e, 0, 0}, true, {3, 0x2e, 0x1e, 0, 0}},
+        {"taken back", {3, 0x2e, 0x1e, 0, 0}, false, {3, 0x26, 0x1e, 0, 0}},
+        {"all functions", {3, 0x01, 0x1e, 0, 0}, true, {3, 0x01, 0x1e, 0, 0}},
+        {"all but minimise stays", {3, 0x09, 0x1e, 0, 0}, false, {3, 0x09, 0x1e, 0, 0}},
+        {"functions not given", {2, 0, 0x1e, 0, 0}, true, {2, 0, 0x1e, 0, 0}},
+        {"no hints", {}, true, {}},
     };
     for (const Case& c : cases) {
         const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
         if (!c.hints.empty()) setLongs(d, w, "_MOTIF_WM_HINTS", hintsAtom, c.hints);
         XSync(d, False);
-        allowMinimise(w);
+        allowMinimise(w, c.allow);
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
