@@ -8,7 +8,7 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-de
        fonts-ipafont-gothic fonts-liberation2)
 test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-utils x11-utils
       openbox imagemagick clang libclang-rt-dev
-      xfwm4 kwin-x11 kwin-style-breeze mutter)
+      xfwm4 kwin-x11 kwin-style-breeze mutter dbus-daemon)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
 
 want=()
