@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Runs a command inside a private Xvfb on a free display number, then stops the server.
-#   with-xvfb.sh [--screen WxHxD] [--no-shm] [--wm] [--dpi N]
+#   with-xvfb.sh [--screen WxHxD] [--no-shm] [--wm[=NAME]] [--dpi N]
 #                [--monitor WxH+X+Y]... -- command [args...]
 # --monitor adds a RandR monitor (xrandr --setmonitor); give it once per monitor, in order.
+# --wm starts openbox; --wm=NAME one of openbox, xfwm4, kwin (kwin_x11 with its default Breeze
+# decoration, no compositing) or mutter (mutter --x11), inside a private D-Bus session. The
+# command runs once the window manager has announced itself (_NET_SUPPORTING_WM_CHECK).
 set -euo pipefail
 
+saved_args=("$@")
 screen=1920x1080x24
 noshm=0
-wm=0
+wm=
 dpi=
 monitors=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --screen) screen=$2; shift 2 ;;
         --no-shm) noshm=1; shift ;;
-        --wm) wm=1; shift ;;
+        --wm) wm=openbox; shift ;;
+        --wm=*) wm=${1#--wm=}; shift ;;
         --dpi) dpi=$2; shift 2 ;;
         --monitor) monitors+=("$2"); shift 2 ;;
         --) shift; break ;;
@@ -22,6 +27,14 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ $# -gt 0 ] || { echo "with-xvfb.sh: no command" >&2; exit 2; }
+case "$wm" in
+    '' | openbox | xfwm4 | kwin | mutter) ;;
+    *) echo "with-xvfb.sh: unknown window manager $wm" >&2; exit 2 ;;
+esac
+# The desktops' window managers expect a session bus: give them (and the command) a private one.
+if [ -n "$wm" ] && [ "$wm" != openbox ] && [ -z "${TESSARIN_XVFB_BUS:-}" ]; then
+    TESSARIN_XVFB_BUS=1 exec dbus-run-session -- "$0" "${saved_args[@]}"
+fi
 
 args=(-screen 0 "$screen" -noreset -nolisten tcp +extension RANDR +extension DAMAGE)
 [ "$noshm" = 1 ] && args+=(-extension MIT-SHM)
@@ -63,9 +76,20 @@ for m in "${monitors[@]}"; do
     xrandr --setmonitor "tessarin-$i" "$w/$((w * 254 / 960))x$h/$((h * 254 / 960))+$x+$y" "$out" >/dev/null
     i=$((i + 1))
 done
-if [ "$wm" = 1 ]; then
-    openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+if [ -n "$wm" ]; then
+    case "$wm" in
+        openbox) openbox --sm-disable >"$tmp/wm.log" 2>&1 & ;;
+        xfwm4) xfwm4 --compositor=off --sm-client-disable >"$tmp/wm.log" 2>&1 & ;;
+        kwin) KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb kwin_x11 --replace >"$tmp/wm.log" 2>&1 & ;;
+        mutter) mutter --x11 --replace --sm-disable >"$tmp/wm.log" 2>&1 & ;;
+    esac
     pids+=($!)
+    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    for _ in $(seq 1 300); do
+        wm_ready && break
+        sleep 0.05
+    done
+    wm_ready || { echo "with-xvfb.sh: $wm did not start" >&2; cat "$tmp/wm.log" >&2; exit 1; }
     sleep 0.5
 fi
 

@@ -20,6 +20,7 @@
 #include "dialogs/tform2.h"
 #include "platform/key_state.h"
 #include "platform/system_beep.h"
+#include "platform/window_manager.h"
 #include "widgets/error_report.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/selection_frame.h"
@@ -54,6 +55,9 @@ TForm1::TForm1(QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tessarin"));
     setFocusPolicy(Qt::StrongFocus);
+    // The tool bar floats over the program the user works in and is rarely the active window:
+    // its hints show on hover all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -186,6 +190,7 @@ void TForm1::FormCreate() {
     gamenModo = false;
     setOuterSize(kToolBarWidth, kToolBarHeight);
     Image1->fillPicture(kToolBarGrey);
+    Image1->setPictureShown(false);  // the tool bar shows its panel, not the small picture
     Selection1->hide();
     DesktopDuplication.reset();
     cropBitmap = QImage();
@@ -223,13 +228,25 @@ void TForm1::wakuIroSet(TAlphaColor iro) {
     Selection1->setColor(QColor::fromRgba(wakuIro));
 }
 
+FrameMargins TForm1::currentFrameMargins() const {
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return {m.left(), m.top(), m.right(), m.bottom()};
+}
+
 void TForm1::setOuterSize(int width, int height) {
     // The outer size includes the window manager's frame, which is known only once the window
     // has been framed; until then the frame counts as nothing and the size is set again later.
-    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    appliedFrameMargins_ = m;
-    setFixedSize(std::max(kMinimumClientWidth, width - m.left() - m.right()),
-                 std::max(kMinimumClientHeight, height - m.top() - m.bottom()));
+    // Only the size changes: the frame's top-left corner stays where it is.
+    appliedFrameMargins_ = currentFrameMargins();
+    const ClientRect r = framedClientRect(0, 0, appliedFrameMargins_, width, height,
+                                          kMinimumClientWidth, kMinimumClientHeight);
+    setFixedSize(r.width, r.height);
+}
+
+bool TForm1::onX11() {
+    // The window ids and the window manager asked about are those of an X server only when
+    // the toolkit talks to one (not offscreen, not Wayland).
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 bool TForm1::toolBarState() const {
@@ -238,6 +255,10 @@ bool TForm1::toolBarState() const {
 
 bool TForm1::event(QEvent* event) {
     const bool result = QWidget::event(event);
+    if (event->type() == QEvent::WindowStateChange && minimiseAllowed_ && !isMinimized()) {
+        minimiseAllowed_ = false;
+        allowMinimise(winId(), false);
+    }
     switch (event->type()) {
         case QEvent::Show:
         case QEvent::Move:
@@ -246,8 +267,7 @@ bool TForm1::event(QEvent* event) {
             // A window manager that framed the window after it was shown: fit the frame in.
             // Not while minimised: resizing an iconified window makes some window managers
             // (openbox) restore it; the fit waits until the window is shown again.
-            if (toolBarState() && !isMinimized() && windowHandle() &&
-                windowHandle()->frameMargins() != appliedFrameMargins_) {
+            if (toolBarState() && !isMinimized() && currentFrameMargins() != appliedFrameMargins_) {
                 setOuterSize(kToolBarWidth, kToolBarHeight);
             }
             break;
@@ -306,6 +326,16 @@ void TForm1::btnHelpClick() {
 }
 
 void TForm1::btnSaisyoukaClick() {
+    minimise();
+}
+
+void TForm1::minimise() {
+    // The tool bar shows no minimise box, and some window managers then refuse to minimise it:
+    // minimising is allowed for as long as it is minimised, so that no box shows meanwhile.
+    if (onX11()) {
+        minimiseAllowed_ = true;
+        allowMinimise(winId(), true);
+    }
     showMinimized();
 }
 

@@ -12,6 +12,7 @@
 #include "capture/desktop_duplication.h"
 #include "capture/portal/desktop_capture.h"
 #include "main_window/capture_rules.h"
+#include "main_window/tool_bar_geometry.h"
 #include "settings/settings.h"
 
 class QFileDialog;
@@ -125,7 +126,9 @@ class TForm1 : public QWidget {
 
   private:
     void FormCreate();
-    // The display the tool bar is on, as the display list numbers it.
+    // The tool bar's frame's top-left corner, and the display it is on as the display list
+    // numbers it (where the tool bar was when capture mode began, while it lasts).
+    QPoint toolBarFrameTopLeft() const;
     DisplayChoice toolBarDisplay() const;
     // The screen of a display number; the window's own screen when the number names none.
     QScreen* displayScreen(int monitor) const;
@@ -146,6 +149,10 @@ class TForm1 : public QWidget {
     void hideSizeLabel();
     void SaveDialog1Show();
     void setOuterSize(int width, int height);
+    void minimise();
+    FrameMargins currentFrameMargins() const;
+    void leaveToolBar();
+    void restoreToolBar();
     void showCaptured();
     void returnWithCaptureError();
     bool captureShown() const;
@@ -155,6 +162,7 @@ class TForm1 : public QWidget {
     static bool useNativeDialogs();
 
     bool toolBarState() const;
+    static bool onX11();
 
     static constexpr QRgb kToolBarGrey = 0xFF404040;  // the picture's fill in the tool bar state
     static constexpr int kToolBarWidth = 150;
@@ -169,9 +177,15 @@ class TForm1 : public QWidget {
     std::unique_ptr<KeyState> keyState_;
     QElapsedTimer captureStarted_;
     std::vector<DisplayBounds> displays_;  // the display list, kept current by the screens' signals
-    QRect toolBarGeometry_;
-    QMargins appliedFrameMargins_;      // where the tool bar was when capture mode began
-    QTimer* sizeLabelTimer_ = nullptr;  // hides the size label a while after the last change
+    // The tool bar's place while capture mode has the window: its frame's top-left corner and
+    // the frame's margins, both from just before the window went full screen.
+    bool toolBarLeft_ = false;
+    QPoint toolBarFramePos_;
+    FrameMargins toolBarMargins_;
+    FrameMargins appliedFrameMargins_;    // the frame the tool bar's size was last fitted to
+    bool minimiseAllowed_ = false;        // while minimised: the window manager may minimise it
+    bool managerDoesFullScreen_ = false;  // asked at each entry into capture mode
+    QTimer* sizeLabelTimer_ = nullptr;    // hides the size label a while after the last change
     bool warmedUp_ = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include "capture/monitor_choice.h"
 #include "dialogs/tform2.h"
+#include "platform/window_manager.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/selection_frame.h"
 
@@ -27,8 +28,15 @@ std::vector<DisplayBounds> TForm1::displayList() {
     return list;
 }
 
+QPoint TForm1::toolBarFrameTopLeft() const {
+    // The window's own frame margins, not the widget's copy of them: that copy is refreshed
+    // only when the window moves or resizes and misses a frame that arrives afterwards.
+    const FrameMargins m = currentFrameMargins();
+    return geometry().topLeft() - QPoint(m.left, m.top);
+}
+
 DisplayChoice TForm1::toolBarDisplay() const {
-    QPoint topLeft = frameGeometry().topLeft();
+    QPoint topLeft = toolBarLeft_ ? toolBarFramePos_ : toolBarFrameTopLeft();
     // A Wayland window is never told where it is, only on which screen: take that screen's
     // corner, so the frozen monitor is the one the tool bar is on.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && screen())
@@ -54,7 +62,7 @@ std::unique_ptr<TFMXDesktopDuplication> TForm1::createCapture(int monitor, const
 
 void TForm1::gamenGetModo() {
     gamenModo = true;
-    if (!isFullScreen()) toolBarGeometry_ = frameGeometry();
+    leaveToolBar();
 
     const DisplayChoice choice = toolBarDisplay();
     monitorNum = choice.monitorNum;
@@ -69,7 +77,12 @@ void TForm1::gamenGetModo() {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (windowHandle()) windowHandle()->setScreen(screen);
-    setGeometry(screen->geometry());
+    // Under a window manager the hidden window keeps the tool bar's geometry: the manager maps
+    // it full screen and keeps that geometry as the one to restore (one that filled the screen
+    // would be taken for a maximised window, whose place the manager keeps). Without one,
+    // nobody else makes the window cover the display.
+    managerDoesFullScreen_ = onX11() && windowManagerDoesFullScreen();
+    if (!managerDoesFullScreen_) setGeometry(screen->geometry());
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
 
     Selection1->setPosition(selStartX, selStartY);
@@ -86,7 +99,9 @@ void TForm1::gamenGetModo() {
         timChap->start(200);
         // Latency: the full-screen window buffer is written once during the capture delay
         // (queued, so the hide goes out first) instead of at the first paint of the picture.
-        QTimer::singleShot(0, Image1, [this] { Image1->prepareWindowBuffer(); });
+        QTimer::singleShot(0, Image1, [this, size = screen->geometry().size()] {
+            Image1->prepareWindowBuffer(size);
+        });
     } else {
         // Nothing can be captured: bring the tool bar back rather than leave no window.
         QTimer::singleShot(0, this, [this] { returnWithCaptureError(); });
@@ -121,14 +136,14 @@ void TForm1::timChapTimer() {
 
 void TForm1::showCaptured() {
     Panel2->hide();
+    Image1->setPictureShown(true);
     QScreen* screen = displayScreen(monitorNum);
-    setGeometry(screen->geometry());
+    if (!managerDoesFullScreen_) setGeometry(screen->geometry());
     showFullScreen();
-    // The view has its full-screen size now; keep the frame on the picture.
-    layout()->activate();
-    Panel1->layout()->activate();
-    Panel3->layout()->activate();
-    const QRectF area = Image1->pictureRect();
+    // Keep the frame on the picture as the view shows it full screen: the picture view fills
+    // the whole window then. A window manager sizes the window a moment later; the view may
+    // still have the tool bar's size here.
+    const QRectF area = Image1->pictureRectFor(screen->geometry().size());
     Selection1->setDragBounds(area);
     const FramePlacement p = placeFrameInside(
         Selection1->x() - float(area.left()), Selection1->y() - float(area.top()),
@@ -154,16 +169,45 @@ void TForm1::returnWithCaptureError() {
     box->show();
 }
 
+void TForm1::leaveToolBar() {
+    if (toolBarLeft_) return;
+    toolBarLeft_ = true;
+    toolBarMargins_ = currentFrameMargins();
+    toolBarFramePos_ = toolBarFrameTopLeft();
+}
+
+void TForm1::restoreToolBar() {
+    // The window manager puts back the tool bar's geometry it kept when the window was mapped
+    // full screen; the same geometry is asked for again for a manager that does not, and for
+    // none. The client goes where the old frame margins put it, with the size they leave: right
+    // after full screen the window has no frame, and margins of 0 would misplace it.
+    setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMinimized));
+    Panel2->show();
+    Panel4->hide();
+    Image1->setPictureShown(false);
+    const ClientRect r =
+        framedClientRect(toolBarFramePos_.x(), toolBarFramePos_.y(), toolBarMargins_, kToolBarWidth,
+                         kToolBarHeight, kMinimumClientWidth, kMinimumClientHeight);
+    setFixedSize(r.width, r.height);
+    setGeometry(r.x, r.y, r.width, r.height);
+    appliedFrameMargins_ = toolBarMargins_;
+    toolBarLeft_ = false;
+    show();
+}
+
 void TForm1::reSeto() {
     Image1->fillPicture(kToolBarGrey);
     timChap->stop();
     timChap->setInterval(200);
-    setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMinimized));
-    Panel2->show();
-    Panel4->hide();
-    show();
-    if (!toolBarGeometry_.isNull()) move(toolBarGeometry_.topLeft());
-    setOuterSize(kToolBarWidth, kToolBarHeight);
+    if (toolBarLeft_) {
+        restoreToolBar();
+    } else {
+        // Already the tool bar: it keeps its place, wherever the user has put it.
+        Panel2->show();
+        Panel4->hide();
+        show();
+        setOuterSize(kToolBarWidth, kToolBarHeight);
+    }
     Selection1->setDragBounds(QRectF());
     Selection1->setPosition(15, 15);
     Selection1->setWidth(70);

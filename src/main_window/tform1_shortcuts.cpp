@@ -45,7 +45,7 @@ void TForm1::TtimKeyGetTimer() {
 void TForm1::shortcutAction(int action) {
     if (gamenModo || QApplication::activeModalWidget()) return;
     if (action == 0) gamenGetModo();
-    if (action == 1) showMinimized();
+    if (action == 1) minimise();
     if (action == 2) close();
 }
 

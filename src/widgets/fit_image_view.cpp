@@ -27,27 +27,37 @@ void FitImageView::fillPicture(QRgb argb) {
     update();
 }
 
+void FitImageView::setPictureShown(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    updateOpaque();
+    update();
+}
+
 QSize FitImageView::pictureSize() const {
     return isSolidFill() ? solidSize_ : picture_.size();
 }
 
-QRectF FitImageView::pictureRect() const {
+QRectF FitImageView::pictureRectFor(QSize viewSize) const {
     const QSize size = pictureSize();
-    if (size.isEmpty() || width() <= 0 || height() <= 0) return QRectF(0, 0, width(), height());
-    const double sx = double(width()) / size.width();
-    const double sy = double(height()) / size.height();
+    const int vw = viewSize.width();
+    const int vh = viewSize.height();
+    if (size.isEmpty() || vw <= 0 || vh <= 0) return QRectF(0, 0, vw, vh);
+    const double sx = double(vw) / size.width();
+    const double sy = double(vh) / size.height();
     const double s = std::min(sx, sy);
     const double w = size.width() * s;
     const double h = size.height() * s;
-    return QRectF((width() - w) / 2.0, (height() - h) / 2.0, w, h);
+    return QRectF((vw - w) / 2.0, (vh - h) / 2.0, w, h);
 }
 
-void FitImageView::prepareWindowBuffer() {
+void FitImageView::prepareWindowBuffer(QSize windowSize) {
     QWidget* top = window();
     QBackingStore* store = top->backingStore();
-    if (!store || top->isVisible() || top->size().isEmpty()) return;
+    if (!windowSize.isValid()) windowSize = top->size();
+    if (!store || top->isVisible() || windowSize.isEmpty()) return;
     // The window paints itself in full when it shows: nothing written here is ever seen.
-    const QRect all(QPoint(), top->size());
+    const QRect all(QPoint(), windowSize);
     if (store->size() != all.size()) store->resize(all.size());
     store->beginPaint(all);
     if (QPaintDevice* device = store->paintDevice()) {
@@ -62,12 +72,13 @@ void FitImageView::resizeEvent(QResizeEvent*) {
 }
 
 void FitImageView::updateOpaque() {
-    const bool covers = !picture_.isNull() && !picture_.hasAlphaChannel() &&
+    const bool covers = shown_ && !picture_.isNull() && !picture_.hasAlphaChannel() &&
                         pictureRect() == QRectF(rect()) && !rect().isEmpty();
     setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
 void FitImageView::paintEvent(QPaintEvent*) {
+    if (!shown_) return;
     QPainter p(this);
     if (isSolidFill()) {
         p.fillRect(pictureRect(), QColor::fromRgba(solidColor_));

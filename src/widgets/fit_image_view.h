@@ -24,14 +24,22 @@ class FitImageView : public QWidget {
     bool isSolidFill() const { return solidSize_.isValid(); }
     QRgb solidColor() const { return solidColor_; }
 
-    // Where the picture is drawn inside the widget, in the widget's units.
-    QRectF pictureRect() const;
+    // Whether the picture is drawn. A hidden picture keeps its pixels and size and leaves the
+    // view showing what is behind it (the tool bar's panel under its small grey picture).
+    void setPictureShown(bool shown);
+    bool pictureShown() const { return shown_; }
 
-    // While the window is hidden, sizes its paint buffer to the window and writes every page
-    // of it once. A buffer for a window that grew (to full screen) is fresh memory, and the
-    // first write to each of its pages is slow; doing it before the window shows takes that
-    // out of the time to the first picture. Does nothing on a visible window.
-    void prepareWindowBuffer();
+    // Where the picture is drawn inside the widget, in the widget's units; and where it would
+    // be drawn were the widget viewSize large.
+    QRectF pictureRect() const { return pictureRectFor(size()); }
+    QRectF pictureRectFor(QSize viewSize) const;
+
+    // While the window is hidden, sizes its paint buffer to the size the window will show at
+    // (its present size when none is given) and writes every page of it once. A buffer for a
+    // window that grows (to full screen) is fresh memory, and the first write to each of its
+    // pages is slow; doing it before the window shows takes that out of the time to the first
+    // picture. Does nothing on a visible window.
+    void prepareWindowBuffer(QSize windowSize = QSize());
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +54,7 @@ class FitImageView : public QWidget {
     QImage picture_;
     QSize solidSize_;  // valid while the picture is one solid colour
     QRgb solidColor_ = 0;
+    bool shown_ = true;
 };
 
 }  // namespace tessarin

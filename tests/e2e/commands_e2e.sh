@@ -23,7 +23,7 @@ wait_for is_size "$WIN" "${SW}x${SH}" || fail "capture mode did not go full scre
 sleep 0.5
 ! has_ended "$PID" || fail "--quit closed the program in capture mode"
 xdotool key --window "$WIN" Escape
-wait_for is_size "$WIN" 150x60 || fail "[Esc] did not return to the tool bar"
+wait_for is_outer_size "$WIN" 150x60 || fail "[Esc] did not return to the tool bar"
 
 note "--minimise"
 "$WORK/tessarin" --minimise || fail "--minimise was not delivered"

@@ -50,6 +50,17 @@ window_geometry() {
     GHEIGHT=$(awk '/^ *Height:/ {print $2}' <<<"$info")
 }
 
+# outer_geometry WIN -> sets FL FR FT FB (the window manager's _NET_FRAME_EXTENTS, 0 without
+# one) and OX OY OW OH: the window with its frame, on the root window
+outer_geometry() {
+    window_geometry "$1"
+    local e
+    e=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '= [0-9, ]*$' | tr -d '=,' || true)
+    read -r FL FR FT FB <<<"${e:-0 0 0 0}"
+    OX=$((GX - FL)); OY=$((GY - FT))
+    OW=$((GWIDTH + FL + FR)); OH=$((GHEIGHT + FT + FB))
+}
+
 # Clicks at a point of the root window.
 click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
 
@@ -80,6 +91,9 @@ hold_keys() {
 
 # is_size WIN WxH: the window's client area has that size
 is_size() { window_geometry "$1"; [ "${GWIDTH}x${GHEIGHT}" = "$2" ]; }
+
+# is_outer_size WIN WxH: the window with its window manager's frame has that size
+is_outer_size() { outer_geometry "$1"; [ "${OW}x${OH}" = "$2" ]; }
 
 # is_minimised WIN: the window manager shows the window as hidden (EWMH) or iconic (ICCCM)
 is_minimised() {

@@ -1,6 +1,6 @@
 // The picture view at a display scale of 2: a picture with one pixel per device pixel comes out
-// 1:1, others are fitted; a picture that covers the view hides what is behind it; the window
-// buffer can be readied while the window is hidden.
+// 1:1, others are fitted; a picture that covers the view hides what is behind it, a hidden one
+// shows it; the window buffer can be readied while the window is hidden.
 #include "widgets/fit_image_view.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +62,9 @@ TEST(FitImageView, DrawsDevicePixelPicturesOneToOneAndFitsOthers) {
     EXPECT_EQ(boxed.pixel(79, 44), wide.pixel(79, 29));
     EXPECT_NE(boxed.pixel(5, 14), wide.pixel(5, 0));
     EXPECT_EQ(view.pictureRect(), QRectF(0, 7.5, 40, 15));
+    // The same for a view of another size, before it has that size (full screen pending).
+    EXPECT_EQ(view.pictureRectFor(QSize(100, 100)), QRectF(0, 31.25, 100, 37.5));
+    EXPECT_EQ(view.pictureRectFor(QSize(40, 30)), view.pictureRect());
 }
 
 TEST(FitImageView, OpaqueOnlyWhileAnOpaquePictureCoversTheView) {
@@ -85,6 +88,35 @@ TEST(FitImageView, OpaqueOnlyWhileAnOpaquePictureCoversTheView) {
     EXPECT_FALSE(opaque());
 }
 
+TEST(FitImageView, AHiddenPictureLeavesWhatIsBehindAndKeepsItsPixels) {
+    app();
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("background: #123456;"));
+    FitImageView view(&window);
+    view.resize(40, 30);
+    view.show();
+    const QImage empty = rendered(view);
+    const QImage picture = pattern(80, 60);
+
+    struct Case {
+        const char* name;
+        bool solid;
+    } cases[] = {{"picture", false}, {"grey fill", true}};
+    for (const Case& c : cases) {
+        view.setPicture(picture);
+        if (c.solid) view.fillPicture(0xFF404040);
+        view.setPictureShown(false);
+        EXPECT_EQ(rendered(view), empty) << c.name;
+        EXPECT_FALSE(view.testAttribute(Qt::WA_OpaquePaintEvent)) << c.name;
+        EXPECT_EQ(view.pictureSize(), QSize(80, 60)) << c.name;
+        view.setPictureShown(true);
+        EXPECT_NE(rendered(view), empty) << c.name;
+    }
+    EXPECT_EQ(view.picture(), QImage()) << "the fill keeps no frame of pixels";
+    view.setPicture(picture);
+    EXPECT_EQ(rendered(view), picture);
+}
+
 TEST(FitImageView, ReadiesTheHiddenWindowsBufferOnly) {
     app();
     QWidget window;
@@ -98,6 +130,10 @@ TEST(FitImageView, ReadiesTheHiddenWindowsBufferOnly) {
     window.resize(300, 200);
     view->prepareWindowBuffer();
     EXPECT_EQ(window.backingStore()->size(), QSize(300, 200));
+    // The size it is about to show at (full screen), while it keeps its own.
+    view->prepareWindowBuffer(QSize(640, 480));
+    EXPECT_EQ(window.backingStore()->size(), QSize(640, 480));
+    EXPECT_EQ(window.size(), QSize(300, 200));
 
     window.show();
     QApplication::processEvents();

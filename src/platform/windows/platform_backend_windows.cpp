@@ -1,5 +1,6 @@
 #include "platform/platform_backend.h"
 #include "platform/system_beep.h"
+#include "platform/window_manager.h"
 #include "platform/windows/windows_key_state.h"
 
 #include "platform/windows/win32.h"
@@ -15,5 +16,13 @@ std::unique_ptr<KeyState> createPlatformKeyState() {
 void switchSystemBeepOff() {
     SystemParametersInfoW(SPI_SETBEEP, 0, nullptr, SPIF_SENDCHANGE);
 }
+
+// The toolkit turns a window full screen itself on Windows.
+bool windowManagerDoesFullScreen() {
+    return true;
+}
+
+// A window without a minimise box is minimised all the same on Windows.
+void allowMinimise(std::uintptr_t, bool) {}
 
 }  // namespace tessarin
