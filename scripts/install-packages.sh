@@ -13,7 +13,7 @@ test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-
       xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
 # The Debian package: CPack's dependency computation (dpkg-shlibdeps, file) and the checkers.
-package=(dpkg-dev file fakeroot lintian desktop-file-utils appstream)
+package=(dpkg-dev file lintian desktop-file-utils appstream)
 # Only to draw the program's icons again from their vector form (scripts/render-icons.sh).
 icons=(librsvg2-bin)
 
