@@ -101,8 +101,9 @@ if [ "$(id -u)" -eq 0 ]; then
     id nobody >/dev/null 2>&1 || fail "no user 'nobody' to run the program as"
     user=nobody
 fi
-mkdir -p "$work/home"
-[ "$user" = "$(id -un)" ] || chown "$user" "$work/home"
+mkdir -p "$work/home/runtime"
+chmod 700 "$work/home/runtime"
+[ "$user" = "$(id -un)" ] || chown -R "$user" "$work/home"
 touch "$work/stamp"
 # The Exec line with its field codes (%f, %U, ...) dropped, split into words as a launcher does.
 read -ra command <<<"${exec_line//%[a-zA-Z]/}"

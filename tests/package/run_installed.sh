@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs inside tests/with-xvfb.sh: starts a command as USER with HOME as its home folder and a
-# bare environment, waits until a window of class CLASS shows, holds [Ctrl]+[Alt]+X (the
-# program's close shortcut) and checks that the program ended by itself with exit code 0.
+# Runs inside tests/with-xvfb.sh: starts a command as USER in a bare environment with HOME as its
+# home folder (HOME/runtime its runtime folder), waits until a window of class CLASS shows,
+# holds [Ctrl]+[Alt]+X (the program's close shortcut) and checks that the program ended by
+# itself with exit code 0.
 #   run_installed.sh USER HOME CLASS COMMAND...
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
@@ -9,7 +10,8 @@ set -euo pipefail
 
 user=$1 home=$2 class=$3
 shift 3
-run=(env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 "$@")
+run=(env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$DISPLAY"
+     PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 "$@")
 if [ "$user" != "$(id -un)" ]; then
     run=(runuser -u "$user" -- "${run[@]}")
 fi
