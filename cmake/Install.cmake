@@ -2,7 +2,8 @@
 # package (cpack -G DEB). Included from the top-level CMakeLists.txt once the program exists.
 #
 # The version is project(VERSION) and nothing else: the About window, the AppStream release, the
-# package and the Windows zip's name (scripts/package.sh) all read it from there.
+# package, the Windows manifest (src/app) and the Windows zip's name (scripts/package.sh) all read
+# it from there.
 
 # The project's public address: the AppStream id is its reverse domain name and the screenshots
 # in the AppStream file are served from it.
@@ -17,11 +18,6 @@ set(TESSARIN_RELEASE_DATE "2026-12-13")
 set(generated ${PROJECT_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tessarin_version.h.in ${generated}/tessarin_version.h @ONLY)
 target_include_directories(tessarin_windows PUBLIC ${generated})
-
-# Windows: the application manifest carries the version too (the .rc finds it on this path).
-configure_file(${PROJECT_SOURCE_DIR}/resources/windows/tessarin.manifest.in
-               ${generated}/tessarin.manifest @ONLY)
-target_include_directories(tessarin PRIVATE ${generated})
 
 if(NOT UNIX OR APPLE)
     return()
