@@ -71,7 +71,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSARIN_WEB_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The interface is Japanese (a Japanese gothic face); the style names Liberation Sans for Arial.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
-# qt6-wayland: in a Wayland session the program runs on, and captures through, Qt's Wayland platform.
+# qt6-wayland: a Wayland session runs the program (and its capture) on Qt's Wayland platform.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack puts the summary line ahead of this.
