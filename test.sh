@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit and widget tests, the X11 tests (each in a
-# private Xvfb), the end-to-end tests of the real program, the sanitizer build, a bounded fuzz
-# run, and the Windows cross-build with its tests under wine. Exits non-zero on any failure.
+# private Xvfb), the end-to-end tests of the real program, the Debian package (built, checked,
+# installed, started and purged), the sanitizer build, a bounded fuzz run, and the Windows
+# cross-build with its tests under wine. Exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
-scripts/install-packages.sh build test windows || exit 1
+scripts/install-packages.sh build test windows package || exit 1
 
 jobs=$(nproc 2>/dev/null || echo 2)
 failed=()
@@ -44,6 +45,8 @@ sanitizers() {
 }
 
 stage "release build and tests" release
+# Installs the package on this machine and purges it again before the next stage.
+stage "debian package: build, check, install, start, purge" tests/package/deb_test.sh
 stage "sanitizer build and tests" sanitizers
 stage "fuzzing" scripts/fuzz.sh
 stage "windows build and tests under wine" scripts/test-windows.sh

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing from the given groups.
-#   install-packages.sh build|test|windows ...
+#   install-packages.sh build|test|windows|package|icons ...
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -13,6 +13,10 @@ test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-
       xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
       xfwm4 kwin-x11 kwin-style-breeze mutter)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
+# The Debian package: CPack's dependency computation (dpkg-shlibdeps, file) and the checkers.
+package=(dpkg-dev file lintian desktop-file-utils appstream)
+# Only to draw the program's icons again from their vector form (scripts/render-icons.sh).
+icons=(librsvg2-bin)
 
 want=()
 for group in "$@"; do
@@ -20,6 +24,8 @@ for group in "$@"; do
         build) want+=("${build[@]}") ;;
         test) want+=("${test[@]}") ;;
         windows) want+=("${windows[@]}") ;;
+        package) want+=("${package[@]}") ;;
+        icons) want+=("${icons[@]}") ;;
         *) echo "install-packages.sh: unknown group $group" >&2; exit 2 ;;
     esac
 done

@@ -3,6 +3,7 @@
 # ../shared/qt-windows/), then, inside one private Xvfb and one wine server, runs the tests under
 # wine and the smoke test of tessarin.exe. Leaves no process behind; exits non-zero on any
 # failure. Safe to run again: the SDK is unpacked and the wine prefix made only when missing.
+#   test-windows.sh [--build-only]     (--build-only: stop after the build, run nothing)
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -102,5 +103,6 @@ fi
 echo "--- configuring and building $build"
 (cd "$repo" && cmake --preset windows >/dev/null)
 cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)"
+[ "${1:-}" = --build-only ] && exit 0
 
 exec "$repo/tests/with-xvfb.sh" -- "$repo/scripts/test-windows.sh" --inside-xvfb

@@ -14,6 +14,7 @@
 #include "dialogs/fit_text.h"
 #include "dialogs/tform4.h"
 #include "main_window/tform1.h"
+#include "tessarin_version.h"
 #include "widgets/error_report.h"
 #include "widgets/named_color_combo.h"
 
@@ -22,7 +23,7 @@ namespace tessarin {
 TForm2* Form2 = nullptr;
 
 namespace {
-const QString kExeName = QStringLiteral("Tessarin V1.8");
+const QString kExeName = QStringLiteral("Tessarin V" TESSARIN_VERSION);
 
 // The help text as designed; the name line and an empty line go ahead of it at creation.
 const QStringList kHelpText = {

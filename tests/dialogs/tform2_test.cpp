@@ -11,6 +11,7 @@
 
 #include "dialog_fixture.h"
 #include "dialogs/tform4.h"
+#include "tessarin_version.h"
 #include "widgets/named_color_combo.h"
 
 namespace tessarin {
@@ -88,10 +89,10 @@ TEST_F(TForm2Test, ShowsNameAndHelpText) {
     TForm2 form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("about Tessarin "));
     EXPECT_EQ(form.size(), QSize(625, 536));
-    EXPECT_EQ(form.lblExeName->text(), QStringLiteral("Tessarin V1.8"));
+    EXPECT_EQ(form.lblExeName->text(), QStringLiteral("Tessarin V" TESSARIN_VERSION));
     const QTextDocument* doc = form.Memo1->document();
     ASSERT_EQ(doc->blockCount(), 32);
-    EXPECT_EQ(doc->findBlockByNumber(0).text(), QStringLiteral("Tessarin V1.8"));
+    EXPECT_EQ(doc->findBlockByNumber(0).text(), QStringLiteral("Tessarin V" TESSARIN_VERSION));
     EXPECT_EQ(doc->findBlockByNumber(1).text(), QString());
     EXPECT_EQ(doc->findBlockByNumber(2).text(),
               QStringLiteral("デスクトップ画面の部分キャプチャーソフトです。"));
