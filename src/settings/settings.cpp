@@ -128,8 +128,14 @@ SettingsWriteError::SettingsWriteError(const fs::path& file, bool readOnly)
       }()),
       readOnly_(readOnly) {}
 
+bool isInstalledCopy(const fs::path& executableDir) {
+    std::error_code ec;
+    return executableDir.filename() == "bin" &&
+           fs::is_directory(executableDir.parent_path() / "share" / "doc" / "tessarin", ec);
+}
+
 fs::path settingsFilePath(const fs::path& executableDir, const fs::path& userConfigDir) {
-    if (TempFile::create(executableDir, kSettingsFileName)) {
+    if (!isInstalledCopy(executableDir) && TempFile::create(executableDir, kSettingsFileName)) {
         return executableDir / settingsFileName();
     }
     return userConfigDir / settingsFileName();

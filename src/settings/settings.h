@@ -52,8 +52,12 @@ class SettingsWriteError : public std::runtime_error {
 };
 
 // Where the settings file is written: beside the executable when that folder can be written
-// (found out by creating and removing a file there, which holds for every user and platform),
-// otherwise userConfigDir/Tessarin.ini; the write creates userConfigDir when it is missing.
+// (found out by creating and removing a file there, which holds for every user and platform)
+// and the program is not an installed copy, otherwise userConfigDir/Tessarin.ini; the write
+// creates userConfigDir when it is missing. An installed copy (PREFIX/bin beside
+// PREFIX/share/doc/tessarin, as the install rules and the package lay it out) never writes
+// into the system's program folder, not even for root, who can write there.
+bool isInstalledCopy(const std::filesystem::path& executableDir);
 std::filesystem::path settingsFilePath(const std::filesystem::path& executableDir,
                                        const std::filesystem::path& userConfigDir);
 

@@ -36,6 +36,18 @@ TEST_F(SettingsPath, UserFolderWhenTheExecutablesFolderRefusesFiles) {
     }
 }
 
+// An installed copy writes to the user's folder even where its own folder takes files (root
+// can write to /usr/bin); a portable copy in a folder named bin still writes beside itself.
+TEST_F(SettingsPath, InstalledCopyNeverWritesIntoTheProgramFolder) {
+    const auto prefix = dir() / "usr";
+    const auto exeDir = prefix / "bin";
+    std::filesystem::create_directories(exeDir);
+    EXPECT_EQ(settingsFilePath(exeDir, dir() / "user"), exeDir / "Tessarin.ini") << "portable";
+    std::filesystem::create_directories(prefix / "share" / "doc" / "tessarin");
+    EXPECT_EQ(settingsFilePath(exeDir, dir() / "user"), dir() / "user" / "Tessarin.ini");
+    EXPECT_TRUE(namesIn(exeDir).empty());
+}
+
 TEST_F(SettingsPath, ReadsTheFileBesideTheExecutableUntilTheUserHasOne) {
     const auto exeDir = dir() / "app";
     const auto userFile = dir() / "user" / "Tessarin.ini";
