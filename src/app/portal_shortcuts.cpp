@@ -11,7 +11,8 @@
 #include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QList>
-#include <atomic>
+
+#include "capture/portal/portal_request.h"
 
 namespace {
 // One entry of BindShortcuts' list: a(sa{sv}).
@@ -37,19 +38,12 @@ Q_DECLARE_METATYPE(PortalShortcut)
 namespace tessarin {
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
-constexpr int kCallTimeoutMs = 5000;
 constexpr const char* kIds[3] = {"capture", "minimise", "quit"};
 constexpr const char* kDescriptions[3] = {"Capture mode", "Minimise", "Close"};
-
-QString nextToken() {
-    static std::atomic<unsigned> counter{0};
-    return QStringLiteral("tessarin_shortcuts%1").arg(++counter);
-}
 }  // namespace
+
+using namespace portal;
 
 // The portal's session and its requests, on one D-Bus connection.
 class PortalShortcuts::Session : public QObject {
@@ -91,13 +85,7 @@ PortalShortcuts::PortalShortcuts(const QString& busName, QObject* parent)
 PortalShortcuts::~PortalShortcuts() = default;
 
 bool PortalShortcuts::available(const QString& busName) {
-    const QDBusConnection bus = busNamed(busName);
-    if (!bus.isConnected()) return false;
-    QDBusMessage introspect = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Introspectable"),
-        QStringLiteral("Introspect"));
-    const QDBusReply<QString> xml = bus.call(introspect, QDBus::Block, kCallTimeoutMs);
-    return xml.isValid() && xml.value().contains(kInterface);
+    return offers(busNamed(busName), kInterface);
 }
 
 bool PortalShortcuts::start(const std::array<QChar, 3>& letters) {
@@ -119,9 +107,7 @@ PortalShortcuts::Session::~Session() {
 
 QString PortalShortcuts::Session::expectResponse(const char* slot) {
     const QString token = nextToken();
-    QString sender = bus_.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    requestPath_ = QStringLiteral("%1/request/%2/%3").arg(kPath, sender, token);
+    requestPath_ = portal::requestPath(bus_, token);
     bus_.connect(kService, requestPath_, kRequest, QStringLiteral("Response"), this, slot);
     return token;
 }

@@ -1,38 +1,26 @@
 #include "capture/portal/portal_screenshot.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QFile>
 #include <QUrl>
-#include <atomic>
+
+#include "capture/portal/portal_request.h"
 
 namespace tessarin {
 
-namespace {
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
-constexpr int kCallTimeoutMs = 5000;
+using namespace portal;
 
-QString nextToken() {
-    static std::atomic<unsigned> counter{0};
-    return QStringLiteral("tessarin%1").arg(++counter);
-}
+namespace {
+const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
 }  // namespace
 
 PortalScreenshot::PortalScreenshot(QDBusConnection bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus)) {}
 
 bool PortalScreenshot::available(QDBusConnection bus) {
-    if (!bus.isConnected() || !bus.interface()) return false;
-    QDBusMessage introspect = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Introspectable"),
-        QStringLiteral("Introspect"));
-    const QDBusReply<QString> xml = bus.call(introspect, QDBus::Block, kCallTimeoutMs);
-    return xml.isValid() && xml.value().contains(kScreenshot);
+    return offers(bus, kScreenshot);
 }
 
 bool PortalScreenshot::request() {
@@ -41,9 +29,7 @@ bool PortalScreenshot::request() {
     // The answer comes as a signal on a request object whose path we know beforehand: listen
     // first, so an early answer is not lost.
     const QString token = nextToken();
-    QString sender = bus_.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    requestPath_ = QStringLiteral("%1/request/%2/%3").arg(kPath, sender, token);
+    requestPath_ = portal::requestPath(bus_, token);
     bus_.connect(kService, requestPath_, kRequest, QStringLiteral("Response"), this,
                  SLOT(response(uint, QVariantMap)));
 
