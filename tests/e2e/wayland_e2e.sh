@@ -165,10 +165,20 @@ wtype -s 300 -k Return
 sleep 0.3
 
 note "[Esc]"
-swaymsg '[app_id="tessarin" tiling] focus' >/dev/null || true
-wtype -s 300 -k Escape
 leaves_full_screen() { ! is_full_screen; }
-wait_for leaves_full_screen || fail "[Esc] did not return to the tool bar"
+# The confirmation may still hold the focus when its Return arrived late: then the first
+# [Esc] closes it, and the next one reaches the full-screen window.
+escape_returns() {
+    swaymsg '[app_id="tessarin" tiling] focus' >/dev/null || true
+    wtype -s 300 -k Escape
+    local i
+    for i in $(seq 1 30); do
+        leaves_full_screen && return 0
+        sleep 0.1
+    done
+    return 1
+}
+escape_returns || escape_returns || fail "[Esc] did not return to the tool bar"
 
 note "tessarin --quit"
 [ ! -e Tessarin.ini ] || fail "settings written before the close"

@@ -144,12 +144,27 @@ if [ -n "${TESSARIN_WM_SHOT:-}" ]; then
 fi
 
 note "drag by the title bar"
-xdotool mousemove --sync $((OX + 60)) $((OY + FT / 2)) mousedown 1
-xdotool mousemove --sync $((OX + 100)) $((OY + FT / 2 + 30)) mousemove --sync $((OX + 260)) $((OY + FT / 2 + 130))
-xdotool mouseup 1
-sleep 0.5
+# As a hand does it: press, a pause, a few steps, a pause, release. A window manager that is
+# busy (xfwm4 under load) may take the press late and see no drag: then the user drags again.
+drag_title_bar() {
+    outer_geometry "$WIN"
+    local x=$((OX + 60)) y=$((OY + FT / 2)) step
+    xdotool mousemove --sync "$x" "$y"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    for step in 1 2 3 4 5; do
+        xdotool mousemove --sync $((x + step * 40)) $((y + step * 26))
+        sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup 1
+}
+moved() { outer_geometry "$WIN" && [ "$OX $OY" != "${start[0]} ${start[1]}" ]; }
+drag_title_bar
+wait_for moved || { drag_title_bar && wait_for moved; } || fail "the drag did not move the tool bar"
+sleep 0.3
 outer_geometry "$WIN"
-[ "$OX $OY" != "${start[0]} ${start[1]}" ] || fail "the drag did not move the tool bar"
 [ "$OW $OH" = "$want_w $want_h" ] || fail "outer size after the drag ${OW}x${OH}"
 dragged=("$OX" "$OY" "$OW" "$OH")
 note "dragged to ${OX},${OY}"
