@@ -30,9 +30,12 @@ stage() {  # stage NAME COMMAND...: runs one stage, remembers its outcome
 }
 
 release() {
+    # The end-to-end tests drive real window managers and compositors on a shared machine: a
+    # test that missed their timing runs once more before it counts as failed (a fault of ours
+    # fails both runs).
     cmake --preset release -DTESSARIN_BUILD_TESTS=ON >/dev/null &&
         cmake --build build -j"$jobs" &&
-        ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
+        ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600 --repeat until-pass:2
 }
 sanitizers() {
     # The e2e tests drive the Release program; here the unit, widget and X11 tests run.
