@@ -159,10 +159,14 @@ wl-paste -t image/png >"$work/clip.png"
 size=$((70 * scale))
 crop_of "$work/ref.png" "${size}x${size}+$((15 * scale))+$((15 * scale))" "$work/want.png"
 same_picture "$work/clip.png" "$work/want.png" || fail "clipboard picture is not the framed region"
-# The confirmation opens beside the full-screen window; sway leaves the focus where it was.
-swaymsg '[app_id="tessarin" floating] focus' >/dev/null || true
+# The confirmation opens beside the full-screen window and sway leaves the focus where it was:
+# focus it once it is there, answer it, and wait until it has closed (while it is open it
+# holds the keys of the window below it).
+focus_confirmation() { swaymsg '[app_id="tessarin" floating] focus' >/dev/null 2>&1; }
+wait_for focus_confirmation || fail "no confirmation after [F1]"
 wtype -s 300 -k Return
-sleep 0.3
+confirmation_closed() { ! focus_confirmation; }
+wait_for confirmation_closed || fail "Return did not close the confirmation"
 
 note "[Esc]"
 leaves_full_screen() { ! is_full_screen; }
