@@ -103,3 +103,16 @@ is_minimised() {
 
 # has_ended PID: the process is gone
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# scratch_with_painter: a temporary folder in $tmp and an exit trap that ends the painter window
+# (its pid in $painter, when one was started) and the program, then removes the folder.
+scratch_with_painter() {
+    tmp=$(mktemp -d)
+    painter=
+    trap scratch_cleanup EXIT
+}
+scratch_cleanup() {
+    [ -n "$painter" ] && kill "$painter" 2>/dev/null || true
+    [ -n "${PID:-}" ] && stop_tessarin 2>/dev/null || true
+    rm -rf "$tmp"
+}

@@ -20,14 +20,7 @@ scenario=$3
 marker_png="$here/../../resources/marker-camera.png"
 
 read -r SW SH < <(xdpyinfo | awk '/dimensions:/ {split($2, a, "x"); print a[1], a[2]}')
-tmp=$(mktemp -d)
-painter=
-cleanup() {
-    [ -n "$painter" ] && kill "$painter" 2>/dev/null || true
-    [ -n "${PID:-}" ] && stop_tessarin 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+scratch_with_painter
 
 # A known picture over the whole screen: the window that holds the focus while the chords are
 # pressed, and the background the marker is checked against.

@@ -24,14 +24,7 @@ case "$wm" in
     *) fail "unknown window manager $wm" ;;
 esac
 
-tmp=$(mktemp -d)
-painter=
-cleanup() {
-    [ -n "$painter" ] && kill "$painter" 2>/dev/null || true
-    [ -n "${PID:-}" ] && stop_tessarin 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+scratch_with_painter
 
 # Another program the user works in, under the tool bar: its known picture is what the first
 # capture freezes.
