@@ -34,6 +34,10 @@ if [ "${1:-}" != --session ]; then
     chmod 755 "$work"
     mkdir "$work/app" "$work/run"
     cp "$bin" "$work/app/tessarin"
+    # The session's user may not reach the checkout (a private temporary folder): it runs
+    # copies of the scripts.
+    mkdir "$work/scripts"
+    cp "$here/wayland_e2e.sh" "$here/lib.sh" "$work/scripts/"
     [ -z "$probe" ] || cp "$probe" "$work/app/portal_probe"
     QT_QPA_PLATFORM=offscreen "$picture" "$work/desktop.png" 1280 800
     run_as=()
@@ -50,7 +54,7 @@ if [ "${1:-}" != --session ]; then
     chmod 700 "$work/run"
     status=0
     "${run_as[@]}" env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 \
-        dbus-run-session -- "$here/wayland_e2e.sh" --session "$work" "$scale" "${probe:+portal}" ||
+        dbus-run-session -- "$work/scripts/wayland_e2e.sh" --session "$work" "$scale" "${probe:+portal}" ||
         status=$?
     if [ -n "$shot" ] && [ -s "$work/capture-mode.png" ]; then cp "$work/capture-mode.png" "$shot"; fi
     exit "$status"
