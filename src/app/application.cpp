@@ -5,12 +5,11 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
-#include <array>
 #include <cstdio>
 #include <memory>
 
+#include "app/desktop_shortcuts.h"
 #include "app/instance_server.h"
-#include "app/portal_shortcuts.h"
 #include "capture/factory/session_capture.h"
 
 #include "dialogs/tform2.h"
@@ -42,19 +41,18 @@ int runApplication(QApplication& app) {
                      });
     commands.listen(instanceServerName());
 
-    // On Wayland the desktop's global-shortcuts portal gives the [Ctrl]+[Alt]+letter shortcuts
-    // where it exists; the About window's key monitoring switch stops them with the poll.
-    PortalShortcuts portalShortcuts;
-    QObject::connect(&portalShortcuts, &PortalShortcuts::activated, Form1, [](int action) {
-        if (Form1 && Form1->TtimKeyGet->isActive()) Form1->shortcutAction(action);
-    });
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && PortalShortcuts::available()) {
-        std::array<QChar, 3> letters;
-        for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = QChar(keyCode[i]);
-        portalShortcuts.start(letters);
-    }
+    // On Wayland the desktop binds the [Ctrl]+[Alt]+letter shortcuts: through its global-shortcuts
+    // portal where it has one (asked once the tool bar is up; the answer comes later), through
+    // GNOME's own custom shortcuts when the user asks for them.
+    const bool programReadsKeys = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    DesktopShortcuts desktopShortcuts(
+        Form1, Form4, programReadsKeys,
+        !programReadsKeys && DesktopShortcuts::gnomeDesktop(qgetenv("XDG_CURRENT_DESKTOP"))
+            ? GnomeShortcuts::open()
+            : nullptr);
 
     Form1->show();
+    desktopShortcuts.start();
     const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
     if (chooseSessionCapture(waylandDisplay.toStdString(),
                              QGuiApplication::platformName().toStdString()) ==

@@ -1,0 +1,116 @@
+// The shortcuts where the desktop binds them, with the real windows: the tool bar answers
+// while the portal takes 3 s to answer, and the shortcut window shows what was bound.
+#include "app/desktop_shortcuts.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+
+#include "app/fake_shortcuts_portal.h"
+#include "dialogs/tform4.h"
+#include "main_window/tform1.h"
+#include "test_application.h"
+
+namespace tessarin {
+namespace {
+
+using test::FakeShortcutsPortal;
+using test::PortalOnBus;
+using Status = PortalShortcuts::Status;
+
+bool within(int ms, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (done()) return true;
+        QTest::qWait(20);
+    }
+    return done();
+}
+
+std::string shown(const TForm4& form) {
+    std::string s;
+    for (const QLabel* label : form.lblDesktopKey) {
+        s += label->isVisibleTo(&form) ? label->text().toStdString() : "(hidden)";
+        s += ";";
+    }
+    return s;
+}
+
+class DesktopShortcutsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::testApp();
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+        for (std::size_t i = 0; i < 3; ++i) {
+            keyMoji[i] = std::string(kDefaultKeyMoji[i]);
+            keyCode[i] = keyCodeOf(keyMoji[i]);
+        }
+        form1_ = std::make_unique<TForm1>();
+        Form1 = form1_.get();
+        form4_ = std::make_unique<TForm4>();
+        Form4 = form4_.get();
+    }
+    void TearDown() override {
+        Form4 = nullptr;
+        form4_.reset();
+        Form1 = nullptr;
+        form1_.reset();
+    }
+    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<TForm4> form4_;
+};
+
+// Neither the question whether there is a portal nor the session wait for the desktop: the
+// tool bar is up and handles a click before the portal has answered anything.
+TEST_F(DesktopShortcutsTest, ToolBarAnswersWhileThePortalTakesThreeSeconds) {
+    PortalOnBus fake({FakeShortcutsPortal::Desktop::Standard, 0, false, 3000});
+    ASSERT_TRUE(fake.registered());
+    DesktopShortcuts shortcuts(form1_.get(), form4_.get(), false, nullptr);
+    form1_->show();
+    shortcuts.start();
+    EXPECT_EQ(fake.portal().log().lateReplies, 0) << "start() waited for the portal";
+    EXPECT_EQ(shortcuts.portal().status(), Status::Asking);
+    EXPECT_EQ(shown(*form4_), "確認中;確認中;確認中;");
+
+    QTest::mouseClick(form1_->btnSaisyouka, Qt::LeftButton);
+    EXPECT_TRUE(form1_->isMinimized());
+    EXPECT_EQ(fake.portal().log().lateReplies, 0) << "the click waited for the portal";
+
+    ASSERT_TRUE(within(10000, [&] { return shortcuts.portal().status() == Status::Answered; }));
+    EXPECT_EQ(shown(*form4_), "登録済み;登録済み;登録済み;");
+}
+
+// A new letter in the shortcut window is bound at once; on X11 the column stays hidden and
+// nothing is asked.
+TEST_F(DesktopShortcutsTest, NewLetterIsBoundAndShown) {
+    PortalOnBus fake({FakeShortcutsPortal::Desktop::Plasma527});
+    ASSERT_TRUE(fake.registered());
+    {
+        DesktopShortcuts x11(form1_.get(), form4_.get(), true, nullptr);
+        x11.start();
+        EXPECT_EQ(shown(*form4_), "(hidden);(hidden);(hidden);");
+        EXPECT_EQ(x11.portal().status(), Status::Idle);
+    }
+    DesktopShortcuts shortcuts(form1_.get(), form4_.get(), false, nullptr);
+    shortcuts.start();
+    ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::Answered; }));
+    form4_->rbtn1->setChecked(true);
+    for (QPushButton* b : form4_->botan) {
+        if (b->text() == QLatin1String("M")) QTest::mouseClick(b, Qt::LeftButton);
+    }
+    ASSERT_TRUE(within(5000, [&] { return fake.portal().log().createSessions == 2; }));
+    ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::Answered; }));
+    EXPECT_EQ(shortcuts.portal().triggers()[0], QStringLiteral("Ctrl+Alt+M"));
+    EXPECT_EQ(shown(*form4_), "登録済み;登録済み;登録済み;");
+    EXPECT_FALSE(form4_->btnGnomeAdd->isVisibleTo(form4_.get()));
+}
+
+}  // namespace
+}  // namespace tessarin
