@@ -6,12 +6,12 @@ set -euo pipefail
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
        libx11-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev libpng-dev
        fonts-ipafont-gothic fonts-liberation2
-       libwayland-dev libwayland-bin wayland-protocols qt6-wayland)
+       libwayland-dev libwayland-bin wayland-protocols qt6-wayland libglib2.0-dev)
 test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-utils x11-utils
       openbox imagemagick clang libclang-rt-dev
       sway grim wtype wl-clipboard dbus dbus-daemon passwd
       xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
-      xfwm4 kwin-x11 kwin-style-breeze mutter)
+      xfwm4 kwin-x11 kwin-style-breeze mutter libglib2.0-bin)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
 # The Debian package: CPack's dependency computation (dpkg-shlibdeps, file) and the checkers.
 package=(dpkg-dev file lintian desktop-file-utils appstream)
