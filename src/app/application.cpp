@@ -16,11 +16,14 @@
 #include "dialogs/tform4.h"
 #include "main_window/tform1.h"
 #include "settings/settings.h"
+#include "tessarin_version.h"
 
 namespace tessarin {
 
 int runApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
+    // Ties the windows to the installed desktop entry (the Wayland app id; KDE and GNOME on X11).
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSARIN_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessarin/icon.png")));
     QFile style(QStringLiteral(":/tessarin/dark.qss"));
     if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));

@@ -164,6 +164,7 @@ TForm1::TForm1(QWidget* parent)
     connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::updateDisplays);
 
     setUpFrameHelpers();
+    setUpLook();
     FormCreate();
     TtimKeyGet->start();
 }
@@ -258,6 +259,11 @@ bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && minimiseAllowed_ && !isMinimized()) {
         minimiseAllowed_ = false;
         allowMinimise(winId(), false);
+    }
+    // The compositor has made the window full screen: the frozen picture can show.
+    if (event->type() == QEvent::Resize && revealPending_ && screen() &&
+        size() == screen()->geometry().size()) {
+        revealPicture();
     }
     switch (event->type()) {
         case QEvent::Show:

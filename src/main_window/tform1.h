@@ -13,6 +13,7 @@
 #include "capture/portal/desktop_capture.h"
 #include "main_window/capture_rules.h"
 #include "main_window/tool_bar_geometry.h"
+#include "main_window/tool_bar_look.h"
 #include "settings/settings.h"
 
 class QFileDialog;
@@ -27,6 +28,7 @@ namespace tessarin {
 
 class FitImageView;
 class SelectionFrame;
+class TitleStrip;
 class KeyState;
 
 // Capture state, shared with the shortcut poll.
@@ -89,6 +91,7 @@ class TForm1 : public QWidget {
     void setKeyState(std::unique_ptr<KeyState> keyState);
 
     // Components, named as the rest of the program knows them.
+    TitleStrip* titleStrip = nullptr;  // the program's own title strip, where the desktop has none
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
     QPushButton* btnGet = nullptr;
@@ -153,6 +156,16 @@ class TForm1 : public QWidget {
     FrameMargins currentFrameMargins() const;
     void leaveToolBar();
     void restoreToolBar();
+    // Where the tool bar's look depends on the desktop (tform1_look.cpp): its own title strip,
+    // and how it keeps out of the picture without leaving its place (Wayland).
+    void setUpLook();
+    void takeOutOfPicture(QScreen* screen);
+    void prepareFullScreen(QScreen* screen);
+    void setSeeThrough(bool seeThrough);
+    void showPictureFullScreen(QScreen* screen);
+    void revealPicture();
+    void backToToolBarLook();
+    bool outOfPicture() const;
     void showCaptured();
     void returnWithCaptureError();
     bool captureShown() const;
@@ -187,6 +200,10 @@ class TForm1 : public QWidget {
     bool managerDoesFullScreen_ = false;  // asked at each entry into capture mode
     QTimer* sizeLabelTimer_ = nullptr;    // hides the size label a while after the last change
     bool warmedUp_ = false;
+    ToolBarLook look_;
+    bool seeThrough_ = false;     // the window stays with nothing drawn (Wayland)
+    bool revealPending_ = false;  // the picture shows once the window has turned full screen
+    QTimer* revealTimer_ = nullptr;
 };
 
 extern TForm1* Form1;

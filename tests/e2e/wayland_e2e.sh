@@ -6,6 +6,7 @@
 # With PORTAL_PROBE: the desktop portal's Screenshot instead (xdg-desktop-portal with its wlr
 # and gtk back-ends), its permission dialog answered with Return; the picture equals grim's.
 #   wayland_e2e.sh TESSARIN MAKE_DESKTOP_PICTURE [SCALE] [SHOT.png] [PORTAL_PROBE]
+# TESSARIN_APP_ID: the program's Wayland app id (its desktop entry's name), set by CTest.
 # sway refuses to run as root: as root, the session runs as an unprivileged user made for it.
 # Exits 77 (skipped) with the reason when this machine cannot run the session.
 set -euo pipefail
@@ -54,7 +55,8 @@ if [ "${1:-}" != --session ]; then
     chmod 700 "$work/run"
     status=0
     "${run_as[@]}" env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 \
-        dbus-run-session -- "$work/scripts/wayland_e2e.sh" --session "$work" "$scale" "${probe:+portal}" ||
+        dbus-run-session -- "$work/scripts/wayland_e2e.sh" --session "$work" "$scale" \
+        "${TESSARIN_APP_ID:?}" "${probe:+portal}" ||
         status=$?
     if [ -n "$shot" ] && [ -s "$work/capture-mode.png" ]; then cp "$work/capture-mode.png" "$shot"; fi
     exit "$status"
@@ -63,7 +65,8 @@ fi
 # ---- inside the session, as the unprivileged user
 work=$2
 scale=$3
-mode=${4:-}
+app_id=$4
+mode=${5:-}
 export XDG_RUNTIME_DIR=$work/run WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
@@ -92,7 +95,7 @@ export WAYLAND_DISPLAY=$(wayland_socket)
 SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n1)
 export SWAYSOCK
 tree() { swaymsg -t get_tree; }
-has_window() { tree | grep -q '"app_id": "tessarin"'; }
+has_window() { tree | grep -q "\"app_id\": \"$app_id\""; }
 is_full_screen() { tree | grep -q '"fullscreen_mode": 1'; }
 # Pixels of the output (the screenshot is at the output's own resolution).
 W=$((1280)) H=$((800))
@@ -127,18 +130,19 @@ if [ "$mode" = portal ]; then
     echo "PASS wayland portal"
     exit 0
 fi
+# The desktop without the tool bar, as the capture must see it (the tool bar keeps out of the
+# picture), taken before the program starts; nothing else on it changes.
+wait_for sh -c 'grim - >/dev/null' || fail "grim cannot take the output's picture"
+sleep 0.5
+grim "$work/ref.png"
+[ "$($IM_CONVERT "$work/ref.png" -format '%wx%h' info:)" = "${W}x${H}" ] ||
+    fail "grim's picture is not ${W}x${H}"
+
 QT_QPA_PLATFORM=wayland ./tessarin >"$work/tessarin.log" 2>&1 &
 tessarin_pid=$!
 wait_for has_window || fail "no tool bar window"
 wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen for commands"
 sleep 0.5
-
-# The desktop without the tool bar, as the capture must see it (it hides before capturing).
-swaymsg '[app_id="tessarin"] move scratchpad' >/dev/null
-sleep 0.3
-grim "$work/ref.png"
-[ "$($IM_CONVERT "$work/ref.png" -format '%wx%h' info:)" = "${W}x${H}" ] ||
-    fail "grim's picture is not ${W}x${H}"
 
 note "tessarin --capture"
 ./tessarin --capture || fail "--capture was not delivered"
@@ -165,11 +169,16 @@ crop_of "$work/ref.png" "${size}x${size}+$((15 * scale))+$((15 * scale))" "$work
 same_picture "$work/clip.png" "$work/want.png" || fail "clipboard picture is not the framed region"
 # The confirmation opens beside the full-screen window and sway leaves the focus where it was:
 # focus it once it is there, answer it, and wait until it has closed (while it is open it
-# holds the keys of the window below it).
-focus_confirmation() { swaymsg '[app_id="tessarin" floating] focus' >/dev/null 2>&1; }
+# holds the keys of the window below it). The tool bar's own window, of a fixed size, is
+# floating too: the confirmation is the second window of the program.
+windows_of_program() { tree | grep -c "\"app_id\": \"$app_id\""; }
+focus_confirmation() {
+    [ "$(windows_of_program)" -ge 2 ] &&
+        swaymsg "[app_id=\"$app_id\" floating] focus" >/dev/null 2>&1
+}
 wait_for focus_confirmation || fail "no confirmation after [F1]"
 wtype -s 300 -k Return
-confirmation_closed() { ! focus_confirmation; }
+confirmation_closed() { [ "$(windows_of_program)" -eq 1 ]; }
 wait_for confirmation_closed || fail "Return did not close the confirmation"
 
 note "[Esc]"
@@ -177,7 +186,7 @@ leaves_full_screen() { ! is_full_screen; }
 # The confirmation may still hold the focus when its Return arrived late: then the first
 # [Esc] closes it, and the next one reaches the full-screen window.
 escape_returns() {
-    swaymsg '[app_id="tessarin" tiling] focus' >/dev/null || true
+    swaymsg "[app_id=\"$app_id\"] focus" >/dev/null || true
     wtype -s 300 -k Escape
     local i
     for i in $(seq 1 30); do
