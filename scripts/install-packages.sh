@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing from the given groups.
-#   install-packages.sh build|test|windows|package|icons ...
+#   install-packages.sh build|test|windows|package|desktops|icons ...
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -15,6 +15,13 @@ test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
 # The Debian package: CPack's dependency computation (dpkg-shlibdeps, file) and the checkers.
 package=(dpkg-dev file lintian desktop-file-utils appstream)
+# The real GNOME Shell and KWin (Plasma) Wayland sessions of the end-to-end tests, with their
+# portals (tests/e2e/desktop_session.sh). KDE's portal builds its QML dialogs even for a
+# screenshot that asks nothing, and needs these QML modules and Plasma's dialogs for that.
+desktops=(gnome-shell xdg-desktop-portal-gnome kwin-wayland xdg-desktop-portal-kde qtwayland5
+          qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
+          qml-module-qtquick-window2 qml-module-qtquick-templates2 qml-module-qtgraphicaleffects
+          plasma-workspace plasma-wayland-protocols xdg-user-dirs)
 # Only to draw the program's icons again from their vector form (scripts/render-icons.sh).
 icons=(librsvg2-bin)
 
@@ -25,6 +32,7 @@ for group in "$@"; do
         test) want+=("${test[@]}") ;;
         windows) want+=("${windows[@]}") ;;
         package) want+=("${package[@]}") ;;
+        desktops) want+=("${desktops[@]}") ;;
         icons) want+=("${icons[@]}") ;;
         *) echo "install-packages.sh: unknown group $group" >&2; exit 2 ;;
     esac

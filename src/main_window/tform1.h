@@ -168,6 +168,10 @@ class TForm1 : public QWidget {
     bool outOfPicture() const;
     void showCaptured();
     void returnWithCaptureError();
+    // Capture objects whose picture is the desktop's answer (tform1_desktop_answer.cpp).
+    void watchDesktopAnswer();
+    bool awaitDesktopAnswer();
+    void returnWithCaptureRefused();
     bool captureShown() const;
     static std::vector<DisplayBounds> displayList();
     void updateDisplays();
@@ -200,6 +204,9 @@ class TForm1 : public QWidget {
     bool managerDoesFullScreen_ = false;  // asked at each entry into capture mode
     QTimer* sizeLabelTimer_ = nullptr;    // hides the size label a while after the last change
     bool warmedUp_ = false;
+    // Waiting, with timChap stopped, for the desktop's answer to the capture object's request.
+    bool awaitingDesktop_ = false;
+    CaptureUse nextCaptureUse_ = CaptureUse::Capture;
     ToolBarLook look_;
     bool seeThrough_ = false;     // the window stays with nothing drawn (Wayland)
     bool revealPending_ = false;  // the picture shows once the window has turned full screen

@@ -31,7 +31,17 @@ if [ "${1:-}" != --session ]; then
         command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-packages.sh test)"
     done
     work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    # The document portal (started with the portal) leaves its FUSE mount in the session's
+    # folders until it has seen the session bus go.
+    remove_work() {
+        local i
+        for i in $(seq 1 30); do
+            rm -rf "$work" 2>/dev/null && return 0
+            sleep 0.2
+        done
+        rm -rf "$work"
+    }
+    trap remove_work EXIT
     chmod 755 "$work"
     mkdir "$work/app" "$work/run"
     cp "$bin" "$work/app/tessarin"
@@ -101,14 +111,20 @@ is_full_screen() { tree | grep -q '"fullscreen_mode": 1'; }
 W=$((1280)) H=$((800))
 
 cd "$work/app"
+# The portal and its back-ends are started by D-Bus (the program asks the portal what it offers
+# at start); they find the session through the activation environment. Only the wlr and gtk
+# back-ends, whatever else is installed: with GNOME's or KDE's on the machine the portal would
+# otherwise fall back to theirs.
+export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland XDG_DESKTOP_PORTAL_DIR=$work/portals
+mkdir -p "$XDG_DESKTOP_PORTAL_DIR"
+cp /usr/share/xdg-desktop-portal/portals/wlr.portal \
+    /usr/share/xdg-desktop-portal/portals/gtk.portal "$XDG_DESKTOP_PORTAL_DIR/"
+dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.UpdateActivationEnvironment \
+    "dict:string:string:WAYLAND_DISPLAY,$WAYLAND_DISPLAY,XDG_CURRENT_DESKTOP,sway,XDG_RUNTIME_DIR,$XDG_RUNTIME_DIR,XDG_SESSION_TYPE,wayland,SWAYSOCK,$SWAYSOCK,GDK_BACKEND,wayland,XDG_DESKTOP_PORTAL_DIR,$XDG_DESKTOP_PORTAL_DIR,HOME,$HOME" \
+    >/dev/null
 if [ "$mode" = portal ]; then
-    # The portal and its back-ends are started by D-Bus; they find the session through the
-    # activation environment. xdg-desktop-portal-wlr needs PipeWire running.
-    export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.UpdateActivationEnvironment \
-        "dict:string:string:WAYLAND_DISPLAY,$WAYLAND_DISPLAY,XDG_CURRENT_DESKTOP,sway,XDG_RUNTIME_DIR,$XDG_RUNTIME_DIR,XDG_SESSION_TYPE,wayland,SWAYSOCK,$SWAYSOCK,GDK_BACKEND,wayland" \
-        >/dev/null
+    # xdg-desktop-portal-wlr needs PipeWire running.
     pipewire >"$work/pipewire.log" 2>&1 &
     pipewire_pid=$!
     grim "$work/ref.png"
