@@ -24,7 +24,10 @@ void TForm1::setUpLook() {
     // Nothing drawn must mean see-through: the window gets an alpha channel.
     if (look_.hiding != ToolBarHiding::Unmap) setAttribute(Qt::WA_TranslucentBackground);
     if (look_.ownTitleStrip) {
-        setWindowFlag(Qt::FramelessWindowHint);
+        // Qt drops the frameless hint while title-bar hints are set.
+        setWindowFlags((windowFlags() & ~(Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)) |
+                       Qt::FramelessWindowHint);
         titleStrip = new TitleStrip(windowTitle(), this);
         if (auto* outer = qobject_cast<QBoxLayout*>(layout())) outer->insertWidget(0, titleStrip);
         connect(titleStrip, &TitleStrip::closeClicked, this,
