@@ -260,10 +260,12 @@ bool TForm1::event(QEvent* event) {
         minimiseAllowed_ = false;
         allowMinimise(winId(), false);
     }
-    // The compositor has made the window full screen: the frozen picture can show.
-    if (event->type() == QEvent::Resize && revealPending_ && screen() &&
-        size() == screen()->geometry().size()) {
-        revealPicture();
+    // The compositor has made the window full screen (the frozen picture can show), or has
+    // ended it (the tool bar's size can be set).
+    if (event->type() == QEvent::Resize && screen()) {
+        const bool fullSize = size() == screen()->geometry().size();
+        if (revealPending_ && fullSize) revealPicture();
+        if (!restoredSize_.isEmpty() && !fullSize) applyRestoredSize();
     }
     switch (event->type()) {
         case QEvent::Show:

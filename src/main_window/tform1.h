@@ -165,6 +165,9 @@ class TForm1 : public QWidget {
     void showPictureFullScreen(QScreen* screen);
     void revealPicture();
     void backToToolBarLook();
+    // Wayland: the tool bar's size waits until the compositor has ended full screen.
+    bool sizeOnceRestored(QSize size);
+    void applyRestoredSize();
     bool outOfPicture() const;
     void showCaptured();
     void returnWithCaptureError();
@@ -211,6 +214,8 @@ class TForm1 : public QWidget {
     bool seeThrough_ = false;     // the window stays with nothing drawn (Wayland)
     bool revealPending_ = false;  // the picture shows once the window has turned full screen
     QTimer* revealTimer_ = nullptr;
+    QSize restoredSize_;  // the tool bar's size, set once full screen has ended
+    QTimer* restoreTimer_ = nullptr;
 };
 
 extern TForm1* Form1;

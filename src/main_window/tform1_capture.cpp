@@ -184,8 +184,10 @@ void TForm1::restoreToolBar() {
     const ClientRect r =
         framedClientRect(toolBarFramePos_.x(), toolBarFramePos_.y(), toolBarMargins_, kToolBarWidth,
                          kToolBarHeight, kMinimumClientWidth, kMinimumClientHeight);
-    setFixedSize(r.width, r.height);
-    setGeometry(r.x, r.y, r.width, r.height);
+    if (!sizeOnceRestored(QSize(r.width, r.height))) {
+        setFixedSize(r.width, r.height);
+        setGeometry(r.x, r.y, r.width, r.height);
+    }
     appliedFrameMargins_ = toolBarMargins_;
     toolBarLeft_ = false;
     show();

@@ -38,6 +38,10 @@ void TForm1::setUpLook() {
     revealTimer_->setSingleShot(true);
     revealTimer_->setInterval(1000);
     connect(revealTimer_, &QTimer::timeout, this, &TForm1::revealPicture);
+    restoreTimer_ = new QTimer(this);
+    restoreTimer_->setSingleShot(true);
+    restoreTimer_->setInterval(1000);
+    connect(restoreTimer_, &QTimer::timeout, this, &TForm1::applyRestoredSize);
 }
 
 void TForm1::prepareFullScreen(QScreen* screen) {
@@ -107,6 +111,27 @@ void TForm1::revealPicture() {
         Panel4->show();
         Panel4->raise();
     }
+}
+
+bool TForm1::sizeOnceRestored(QSize size) {
+    // Never full screen (the picture did not come): nothing for the compositor to undo.
+    if (look_.hiding == ToolBarHiding::Unmap || !screen() ||
+        this->size() != screen()->geometry().size())
+        return false;
+    // A size set before the compositor has answered the end of full screen makes KWin keep
+    // the window full screen (at that size, at the screen's corner): the tool bar's size is
+    // set once the compositor has sized the window back.
+    restoredSize_ = size;
+    restoreTimer_->start();
+    return true;
+}
+
+void TForm1::applyRestoredSize() {
+    if (restoredSize_.isEmpty()) return;
+    const QSize size = restoredSize_;
+    restoredSize_ = QSize();
+    restoreTimer_->stop();
+    setFixedSize(size);
 }
 
 void TForm1::backToToolBarLook() {
