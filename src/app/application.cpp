@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/desktop_shortcut_rules.h"
 #include "app/desktop_shortcuts.h"
 #include "app/instance_server.h"
+#include "app/kwin_keep_above.h"
 #include "capture/factory/session_capture.h"
 
 #include "dialogs/tform2.h"
@@ -50,12 +52,19 @@ int runApplication(QApplication& app) {
     const bool programReadsKeys = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     DesktopShortcuts desktopShortcuts(
         Form1, Form4, programReadsKeys,
-        !programReadsKeys && DesktopShortcuts::gnomeDesktop(qgetenv("XDG_CURRENT_DESKTOP"))
+        !programReadsKeys && currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "GNOME")
             ? GnomeShortcuts::open()
             : nullptr);
 
+    // KDE Plasma keeps a Wayland window above the others only when KWin is asked to.
+    KWinKeepAbove keepAbove(QStringLiteral(TESSARIN_APP_ID));
+
     Form1->show();
     desktopShortcuts.start();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "KDE")) {
+        keepAbove.start();
+    }
     const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
     if (chooseSessionCapture(waylandDisplay.toStdString(),
                              QGuiApplication::platformName().toStdString()) ==

@@ -6,6 +6,13 @@
 
 namespace tessarin {
 
+bool currentDesktopIs(const QByteArray& currentDesktop, const char* name) {
+    for (const QByteArray& item : currentDesktop.split(':')) {
+        if (item.trimmed().compare(name, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
 bool triggerIsCtrlAltKey(const QString& trigger, std::uint16_t keyCode) {
     const bool letter = keyCode >= 'A' && keyCode <= 'Z';
     const bool digit = keyCode >= '0' && keyCode <= '9';

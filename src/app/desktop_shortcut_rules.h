@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include "platform/gnome_shortcuts.h"
 
 namespace tessarin {
+
+// Whether the session's XDG_CURRENT_DESKTOP (names separated by colons) lists this desktop.
+bool currentDesktopIs(const QByteArray& currentDesktop, const char* name);
 
 // Whether a key as a desktop names it ("Ctrl+Alt+G"; several joined by commas) is [Ctrl]+[Alt]
 // and the key with this virtual-key code, with no other modifier.

@@ -44,13 +44,6 @@ DesktopShortcuts::DesktopShortcuts(TForm1* form1, TForm4* form4, bool programRea
 
 DesktopShortcuts::~DesktopShortcuts() = default;
 
-bool DesktopShortcuts::gnomeDesktop(const QByteArray& currentDesktop) {
-    for (const QByteArray& name : currentDesktop.split(':')) {
-        if (name.trimmed().compare("GNOME", Qt::CaseInsensitive) == 0) return true;
-    }
-    return false;
-}
-
 void DesktopShortcuts::start() {
     if (programReadsKeys_) return;
     portal_.bind(lettersInForce());

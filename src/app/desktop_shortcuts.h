@@ -29,9 +29,6 @@ class DesktopShortcuts : public QObject {
     void start();
     PortalShortcuts& portal() { return portal_; }
 
-    // Whether this session's desktop is GNOME (XDG_CURRENT_DESKTOP lists it).
-    static bool gnomeDesktop(const QByteArray& currentDesktop);
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
