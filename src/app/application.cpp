@@ -3,16 +3,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
-#include <QMessageBox>
 #include <QTimer>
-#include <cstdio>
 #include <memory>
 
 #include "app/desktop_shortcut_rules.h"
 #include "app/desktop_shortcuts.h"
 #include "app/instance_server.h"
 #include "app/kwin_keep_above.h"
-#include "capture/factory/session_capture.h"
 
 #include "dialogs/tform2.h"
 #include "dialogs/tform4.h"
@@ -64,23 +61,6 @@ int runApplication(QApplication& app) {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
         currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "KDE")) {
         keepAbove.start();
-    }
-    const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
-    if (chooseSessionCapture(waylandDisplay.toStdString(),
-                             QGuiApplication::platformName().toStdString()) ==
-        SessionCapture::NeedsWaylandPlatform) {
-        std::fprintf(stderr,
-                     "tessarin: this is a Wayland session, but the windows use the %s platform: "
-                     "capture needs Qt's Wayland platform (QT_QPA_PLATFORM=wayland)\n",
-                     qPrintable(QGuiApplication::platformName()));
-        auto* box =
-            new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
-                            QStringLiteral("Wayland のセッションで画面をキャプチャーするには、"
-                                           "Qt の Wayland プラットフォームで起動してください"
-                                           "（QT_QPA_PLATFORM=wayland）。"),
-                            QMessageBox::Ok, Form1);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
     }
     const int rc = app.exec();
 

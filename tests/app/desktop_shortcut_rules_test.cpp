@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/window_platform.h"
 #include "platform/gnome_shortcut_rules.h"
 
 namespace tessarin {
@@ -24,6 +25,30 @@ TEST(DesktopShortcutRulesTest, TriggerIsCtrlAltAndTheKey) {
           Case{"Ctrl+Alt+F1", 'F', false}, Case{"", 'G', false}, Case{"Ctrl+Alt+", '+', false}}) {
         EXPECT_EQ(triggerIsCtrlAltKey(QString::fromUtf8(c.trigger), std::uint16_t(c.key)), c.is)
             << c.trigger << " / " << c.key;
+    }
+}
+
+TEST(DesktopShortcutRulesTest, CurrentDesktopAndTheWindowsPlatform) {
+    EXPECT_TRUE(currentDesktopIs("ubuntu:GNOME", "GNOME"));
+    EXPECT_TRUE(currentDesktopIs("gnome", "GNOME"));
+    EXPECT_TRUE(currentDesktopIs("KDE", "KDE"));
+    EXPECT_FALSE(currentDesktopIs("GNOME-Classic", "GNOME"));
+    EXPECT_FALSE(currentDesktopIs("", "GNOME"));
+
+    struct Case {
+        SessionFacts facts;  // wayland, xwayland, gnome, scaledFramebuffers
+        std::optional<std::string> platform;
+    };
+    const Case cases[] = {
+        {{false, true, true, false}, std::nullopt},   // X11 session: Qt's own choice
+        {{true, true, true, false}, "xcb"},           // GNOME with XWayland
+        {{true, false, true, false}, "wayland;xcb"},  // GNOME without XWayland
+        {{true, true, true, true}, "wayland;xcb"},    // GNOME scaling whole monitors
+        {{true, true, false, false}, "wayland;xcb"},  // KDE, sway and the others
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(windowPlatform(c.facts), c.platform)
+            << c.facts.wayland << c.facts.xwayland << c.facts.gnome << c.facts.scaledFramebuffers;
     }
 }
 
