@@ -13,7 +13,8 @@
 #   proc_folder DIR...             removed at the end, once the processes have gone
 #   proc_display N                 the X display N that the script's server serves: its lock and
 #                                  socket files go at the end (they stay when the server is killed)
-#   proc_on_exit COMMAND           run first at the end (wineserver -k, ...); may fail
+#   proc_on_exit COMMAND           run at the end once the tracked processes have gone, before
+#                                  the rest (wineserver -k, apt-get purge, ...); may fail
 #   proc_no_scan                   see below; for a script whose commands start shared services
 #                                  that must outlive it (wine's, kept by scripts/test-windows.sh)
 #
@@ -28,6 +29,7 @@
 # watches the script and does the same clean-up when the script went without doing it.
 # Leftovers of a whole run: `processes.sh --left-by RUN_TOKEN` (used by test.sh).
 
+# shellcheck shell=bash
 _proc_self=$(readlink -f "${BASH_SOURCE[0]}")
 
 # _proc_stat PID: sets _proc_state_char, _proc_ppid and _proc_start (the process's start time in
@@ -148,17 +150,21 @@ _proc_end_found() {
     return 0
 }
 
+# _proc_end_tracked STATE: the tracked processes, newest first
+_proc_end_tracked() {
+    local pid start grace
+    [ -f "$1/pids" ] || return 0
+    while read -r pid start grace; do
+        _proc_stop "$pid" "$start" "$grace"
+    done < <(tac "$1/pids")
+}
+
 # _proc_finish STATE: the clean-up, from the script's trap or from its guard
 _proc_finish() {
-    local - state=$1 line pid start grace user pattern dir found=() spared
+    local - state=$1 line pid user pattern dir found=() spared
     set +e
     [ -d "$state" ] || return 0
-    # Tracked processes, newest first.
-    if [ -f "$state/pids" ]; then
-        while read -r pid start grace; do
-            _proc_stop "$pid" "$start" "$grace"
-        done < <(tac "$state/pids")
-    fi
+    _proc_end_tracked "$state"
     # What carries the script's name or a registered environment, wherever it is now.
     spared=" $(_proc_spared | tr '\n' ' ') $(cat "$state/guard" 2>/dev/null) "
     {
@@ -333,6 +339,7 @@ _proc_exit() {
     local rc=$1 i guard
     trap - EXIT INT TERM HUP
     set +e +u
+    _proc_end_tracked "$_proc_state"
     for ((i = ${#_proc_hooks[@]} - 1; i >= 0; i--)); do eval "${_proc_hooks[i]}"; done
     guard=$(cat "$_proc_state/guard" 2>/dev/null)
     _proc_finish "$_proc_state"
