@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End to end on Wayland: the real program in a headless sway session. `tessarin --capture`
 # freezes the output, the frozen picture equals grim's picture of it, [F1] puts exactly the
-# framed pixels on the clipboard (read back with wl-paste), [Esc] returns, `tessarin --quit`
-# closes the program, which writes its settings.
+# framed pixels on the clipboard (read back with wl-paste) and its confirmation takes Return,
+# [F2] saves them to the PNG file whose name is typed into the save dialog, [Esc] returns,
+# `tessarin --quit` closes the program, which writes its settings. The keys always go where
+# sway sends them: to the full-screen window, also while a message or dialog is open over it.
 # With PORTAL_PROBE: the desktop portal's Screenshot instead (xdg-desktop-portal with its wlr
 # and gtk back-ends), its permission dialog answered with Return; the picture equals grim's.
 #   wayland_e2e.sh TESSARIN MAKE_DESKTOP_PICTURE [SCALE] [SHOT.png] [PORTAL_PROBE]
@@ -194,30 +196,26 @@ wl-paste -t image/png >"$work/clip.png"
 size=$((70 * scale))
 crop_of "$work/ref.png" "${size}x${size}+$((15 * scale))+$((15 * scale))" "$work/want.png"
 same_picture "$work/clip.png" "$work/want.png" || fail "clipboard picture is not the framed region"
-# The confirmation opens beside the full-screen window and sway leaves the focus where it was:
-# focus it once it is there, answer it, and wait until it has closed (while it is open it
-# holds the keys of the window below it).
-focus_confirmation() { swaymsg '[app_id="tessarin" floating] focus' >/dev/null 2>&1; }
-wait_for focus_confirmation || fail "no confirmation after [F1]"
+# The confirmation opens over the full-screen window, and sway leaves the keyboard there: the
+# keys typed there answer it.
+dialog_open() { tree | grep -q '"type": "floating_con"'; }
+dialog_closed() { ! dialog_open; }
+wait_for dialog_open || fail "no confirmation after [F1]"
 wtype -s 300 -k Return
-confirmation_closed() { ! focus_confirmation; }
-wait_for confirmation_closed || fail "Return did not close the confirmation"
+wait_for dialog_closed || fail "Return did not close the confirmation"
+
+note "[F2] and a PNG file named in the save dialog"
+wtype -s 300 -k F2
+wait_for dialog_open || fail "no save dialog after [F2]"
+wtype -s 300 -M ctrl a -m ctrl -s 100 "$work/saved.png" -s 200 -k Return
+wait_for test -s "$work/saved.png" || fail "the save dialog did not take the typed name"
+wait_for dialog_closed || fail "the save dialog stays open"
+same_picture "$work/saved.png" "$work/want.png" || fail "the saved PNG is not the framed region"
 
 note "[Esc]"
+wtype -s 300 -k Escape
 leaves_full_screen() { ! is_full_screen; }
-# The confirmation may still hold the focus when its Return arrived late: then the first
-# [Esc] closes it, and the next one reaches the full-screen window.
-escape_returns() {
-    swaymsg '[app_id="tessarin" tiling] focus' >/dev/null || true
-    wtype -s 300 -k Escape
-    local i
-    for i in $(seq 1 30); do
-        leaves_full_screen && return 0
-        sleep 0.1
-    done
-    return 1
-}
-escape_returns || escape_returns || fail "[Esc] did not return to the tool bar"
+wait_for leaves_full_screen || fail "[Esc] did not return to the tool bar"
 
 note "tessarin --quit"
 [ ! -e Tessarin.ini ] || fail "settings written before the close"
