@@ -8,6 +8,7 @@
 
 #include "export/image_export.h"
 #include "widgets/fit_image_view.h"
+#include "widgets/front_dialog.h"
 #include "widgets/selection_frame.h"
 
 namespace tessarin {
@@ -60,7 +61,8 @@ void TForm1::mnCopyClick() {
     box->setObjectName(QStringLiteral("copiedMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Ok);
-    box->open();
+    // Over the full-screen window, which may keep the keyboard: the confirmation takes it.
+    openInFront(box);
 }
 
 void TForm1::mnToFileClick() {
@@ -76,7 +78,7 @@ void TForm1::mnToFileClick() {
         SaveDialog1->setDefaultSuffix(QStringLiteral("jpg"));
     }
     SaveDialog1Show();
-    if (SaveDialog1->exec() != QDialog::Accepted) return;
+    if (execInFront(*SaveDialog1) != QDialog::Accepted) return;
     const QStringList files = SaveDialog1->selectedFiles();
     if (files.isEmpty()) return;
     saveImageFile(cropBitmap, files.first());
