@@ -124,13 +124,22 @@ export SESSION_DESKTOP=$desktop SESSION_DIR=$work XDG_RUNTIME_DIR=$work/run XDG_
 unset DISPLAY WAYLAND_DISPLAY
 
 pids=()
+# Ends one process: TERM, a few seconds, then KILL (a compositor may hang on its way out).
+stop_pid() {
+    local i
+    kill "$1" 2>/dev/null || return 0
+    for i in $(seq 1 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 cleanup() {
     local i
     mkdir -p "$work/out/logs"
     cp "$work"/*.log "$work/out/logs/" 2>/dev/null || true
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null && wait "${pids[i]}" 2>/dev/null || true
-    done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
     return 0
 }
 trap cleanup EXIT
@@ -192,6 +201,8 @@ if [ "$desktop" = gnome ]; then
     gsettings set org.gnome.desktop.interface enable-animations false
     gsettings set org.gnome.desktop.notifications show-banners false
     gsettings set org.gnome.desktop.screensaver lock-enabled false
+    # The driver's pointer passes through the top-left corner, which would open the overview.
+    gsettings set org.gnome.desktop.interface enable-hot-corners false
     if [ -f "$work/wallpaper.png" ]; then
         gsettings set org.gnome.desktop.background picture-uri "file://$work/wallpaper.png"
         gsettings set org.gnome.desktop.background picture-options stretched

@@ -7,6 +7,7 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include "capture/portal/portal_file.h"
@@ -20,6 +21,9 @@ namespace {
 const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
 const QString kResponse = QStringLiteral("Response");
 const QString kPermissionStore = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+// How long a picture file that does not decode yet is given to be written to its end.
+constexpr int kPictureTries = 40;
+constexpr int kPictureRetryMs = 50;
 }  // namespace
 
 PortalScreenshot::PortalScreenshot(QDBusConnection bus, bool interactive, QObject* parent)
@@ -127,10 +131,23 @@ void PortalScreenshot::response(uint code, const QVariantMap& results) {
     }
     // Only a local file: the portal writes the picture and hands us its name.
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
-    const std::optional<QByteArray> bytes =
-        uri.isLocalFile() ? takePortalFile(uri.toLocalFile(), requestedAt_) : std::nullopt;
-    if (!bytes) return finish(State::Failed);
-    const QImage picture = QImage::fromData(*bytes);
+    if (!uri.isLocalFile()) return finish(State::Failed);
+    stopListening();
+    takePicture(uri.toLocalFile(), kPictureTries);
+}
+
+void PortalScreenshot::takePicture(const QString& path, int triesLeft) {
+    if (state_ != State::Waiting) return;
+    const std::optional<PortalFile> file = readPortalFile(path, requestedAt_);
+    if (!file) return finish(State::Failed);
+    const QImage picture = QImage::fromData(file->bytes);
+    if (picture.isNull() && triesLeft > 1) {
+        // KDE's portal may answer before the file is complete.
+        QTimer::singleShot(kPictureRetryMs, this,
+                           [this, path, triesLeft] { takePicture(path, triesLeft - 1); });
+        return;
+    }
+    removePortalFile(path, *file);
     if (picture.isNull()) return finish(State::Failed);
     picture_ = picture.convertToFormat(QImage::Format_RGB32);
     finish(State::Done);

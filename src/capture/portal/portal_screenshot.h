@@ -45,6 +45,8 @@ class PortalScreenshot : public QObject {
     void listen(const QString& path);
     void stopListening();
     void finish(State state);
+    // Reads the picture file; a file still being written is read again a little later.
+    void takePicture(const QString& path, int triesLeft);
 
     QDBusConnection bus_;
     bool interactive_;
