@@ -8,10 +8,11 @@ source "$here/lib.sh"
 bin=$1
 
 # A private runtime folder: the program's socket lives there, apart from other runs.
-export XDG_RUNTIME_DIR=$(mktemp -d)
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+proc_folder "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 start_tessarin "$bin" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
-trap 'stop_tessarin; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen"
 read -r SW SH < <(xdpyinfo | awk '/dimensions:/ {split($2, a, "x"); print a[1], a[2]}')
 

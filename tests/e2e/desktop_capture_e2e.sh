@@ -20,11 +20,14 @@ if [ "${1:-}" != --inside ]; then
     picture=$(realpath "$3")
     driver=$(realpath "$4")
     out=${5:-}
+    # shellcheck source=processes.sh
+    . "$here/processes.sh"
     scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
+    proc_folder "$scratch"
     QT_QPA_PLATFORM=offscreen "$picture" "$scratch/desktop.png" 1920 1080
     status=0
-    DESKTOP_SESSION_OUT=${out:+$scratch/out} "$here/desktop_session.sh" "$desktop" \
+    DESKTOP_SESSION_OUT=${out:+$scratch/out} proc_run --grace 60 \
+        "$here/desktop_session.sh" "$desktop" \
         --driver "$driver" --wallpaper "$scratch/desktop.png" --copy "$bin" \
         --copy "$here/desktop_capture_e2e.sh" -- desktop_capture_e2e.sh --inside || status=$?
     if [ -n "$out" ] && [ -d "$scratch/out" ]; then
@@ -73,7 +76,7 @@ mask ref.png ref-masked.png
 touch started
 (cd app && exec ./tessarin >../tessarin.log 2>&1) &
 tessarin_pid=$!
-trap 'kill $tessarin_pid 2>/dev/null || true' EXIT
+proc_track "$tessarin_pid"
 wait_for tessarin_windows || fail "no tool bar window"
 wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen"
 sleep 0.5

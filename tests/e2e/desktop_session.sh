@@ -65,31 +65,38 @@ if [ "${1:-}" != --inside ]; then
     done
     [ -n "$driver" ] && [ -x "$driver" ] || skip "no session driver given (--driver)"
 
+    # Every process of the session ends on every way out (processes.sh), the user made for it
+    # goes afterwards.
+    # shellcheck source=processes.sh
+    . "$here/processes.sh"
     work=$(mktemp -d /tmp/tessarin-session.XXXXXX)
+    proc_folder "$work"
     user=
-    cleanup_outer() {
-        local status=$?
-        if [ -n "$user" ]; then
-            # Whatever D-Bus started for this run's own user and outlived the bus.
-            pkill -TERM -u "$user" 2>/dev/null || true
-            local i
-            for i in $(seq 1 20); do pgrep -u "$user" >/dev/null || break; sleep 0.1; done
-            pkill -KILL -u "$user" 2>/dev/null || true
-            for i in $(seq 1 20); do pgrep -u "$user" >/dev/null || break; sleep 0.1; done
-            userdel "$user" 2>/dev/null || true
-            # A document portal that did not get to unmount its FUSE folder.
-            awk -v w="$work" 'index($2, w) == 1 {print $2}' /proc/mounts |
-                while read -r m; do umount -l "$m" 2>/dev/null || true; done
-        fi
+    remove_user() {
+        [ -n "$user" ] || return 0
+        # A time-out signals the whole process group, and the script above then signals this
+        # one again: the clean-up is not to be cut short by the second signal.
+        trap '' TERM INT HUP
+        # Whatever the session's bus started for this run's own user and outlived it.
+        pkill -TERM -u "$user" 2>/dev/null || true
         local i
-        for i in $(seq 1 30); do rm -rf "$work" 2>/dev/null && break; sleep 0.2; done
-        exit "$status"
+        for i in $(seq 1 30); do pgrep -u "$user" >/dev/null || break; sleep 0.1; done
+        pkill -KILL -u "$user" 2>/dev/null || true
+        for i in $(seq 1 30); do pgrep -u "$user" >/dev/null || break; sleep 0.1; done
+        # -f: a killed process whose parent went too may stay a zombie under this user.
+        userdel -f "$user" 2>/dev/null || true
     }
-    trap cleanup_outer EXIT
-    trap 'exit 143' INT TERM
+    proc_on_exit remove_user
+    # Users of earlier runs that were killed before they could remove theirs: the run's number
+    # is in the name, and such a user has no process left.
+    for stale in $(getent passwd | cut -d: -f1 | grep -E '^tessarin-(gnome|kde)-[0-9]+$' || true); do
+        if ! kill -0 "${stale##*-}" 2>/dev/null && ! pgrep -u "$stale" -r R,S,D,T >/dev/null; then
+            userdel -f "$stale" 2>/dev/null || true
+        fi
+    done
     chmod 755 "$work"
     mkdir -p "$work/bin" "$work/run" "$work/home" "$work/out"
-    cp "$here/desktop_session.sh" "$here/lib.sh" "$work/bin/"
+    cp "$here/desktop_session.sh" "$here/lib.sh" "$here/processes.sh" "$work/bin/"
     cp "$driver" "$work/bin/session_driver"
     for f in "${copies[@]}"; do cp "$f" "$work/bin/"; done
     [ -z "$wallpaper" ] || cp "$wallpaper" "$work/wallpaper.png"
@@ -102,8 +109,15 @@ if [ "${1:-}" != --inside ]; then
         run_as=(runuser -u "$user" --)
     fi
     chmod 700 "$work/run"
+    mkdir -p "$work/tmp"
+    [ ${#run_as[@]} -eq 0 ] || chown "$user" "$work/tmp"
+    # What D-Bus starts for the session runs under its bus, not below this script: it is found
+    # by the session's runtime folder.
+    proc_env "XDG_RUNTIME_DIR=$work/run" "${user:--}"
     status=0
-    "${run_as[@]}" env -i PATH="$work/bin:$PATH" HOME="$work/home" LANG=C.UTF-8 \
+    # The session takes its time to end (a compositor may need its grace and SIGKILL).
+    proc_run --grace 30 "${run_as[@]}" env -i PATH="$work/bin:$PATH" HOME="$work/home" LANG=C.UTF-8 \
+        TMPDIR="$work/tmp" TESSARIN_PROCS="$TESSARIN_PROCS" \
         dbus-run-session -- "$work/bin/desktop_session.sh" --inside "$desktop" "$work" \
         "$scale" "${monitors[*]}" "$@" || status=$?
     if [ -n "${DESKTOP_SESSION_OUT:-}" ]; then
@@ -123,27 +137,12 @@ source "$work/bin/lib.sh"
 export SESSION_DESKTOP=$desktop SESSION_DIR=$work XDG_RUNTIME_DIR=$work/run XDG_SESSION_TYPE=wayland
 unset DISPLAY WAYLAND_DISPLAY
 
-pids=()
-# Ends one process: TERM, a few seconds, then KILL (a compositor may hang on its way out).
-stop_pid() {
-    local i
-    kill "$1" 2>/dev/null || return 0
-    for i in $(seq 1 50); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
-cleanup() {
-    local i
+# The session's logs go out with the command's files.
+copy_logs() {
     mkdir -p "$work/out/logs"
     cp "$work"/*.log "$work/out/logs/" 2>/dev/null || true
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
-    return 0
 }
-trap cleanup EXIT
-trap 'exit 143' INT TERM
+proc_on_exit copy_logs
 
 # A system bus of our own: GNOME Shell and the portals look for one (logind, accounts, ...).
 cat >"$work/system.conf" <<EOF
@@ -163,7 +162,7 @@ cat >"$work/system.conf" <<EOF
 </busconfig>
 EOF
 dbus-daemon --config-file="$work/system.conf" --nofork >"$work/system_bus.log" 2>&1 &
-pids+=($!)
+proc_track $!
 wait_for test -S "$work/system_bus" || fail "the private system bus did not start"
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus
 
@@ -191,7 +190,7 @@ dbus-update-activation-environment HOME PATH LANG XDG_RUNTIME_DIR XDG_SESSION_TY
 
 # PipeWire carries the portal's screen casts (and the portal wants it at start).
 pipewire >"$work/pipewire.log" 2>&1 &
-pids+=($!)
+proc_track $!
 
 bus_has() { dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'; }
@@ -210,7 +209,7 @@ if [ "$desktop" = gnome ]; then
     args=(--headless --wayland --no-x11)
     for m in "${monitors[@]}"; do args+=(--virtual-monitor "$m"); done
     gnome-shell "${args[@]}" >"$work/compositor.log" 2>&1 &
-    pids+=($!)
+    proc_track $!
     shell_prop() {
         dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
             org.freedesktop.DBus.Properties.Get string:org.gnome.Shell string:OverviewActive
@@ -234,17 +233,17 @@ else
         "$work/bin/kwin_wayland" --virtual --width "$width" --height "$height" \
         --output-count "${#monitors[@]}" --scale "$scale" --no-lockscreen --socket wayland-0 \
         >"$work/compositor.log" 2>&1 &
-    pids+=($!)
+    proc_track $!
     wait_for bus_has org.kde.KWin || { tail -n 20 "$work/compositor.log"; skip "KWin did not start here"; }
     if [ -f "$work/wallpaper.png" ]; then
         swaybg -i "$work/wallpaper.png" -m stretch >"$work/swaybg.log" 2>&1 &
-        pids+=($!)
+        proc_track $!
     fi
 fi
 wait_for test -S "$XDG_RUNTIME_DIR/wayland-0" || fail "no Wayland socket"
 
 session_driver serve "$desktop" >"$work/driver.log" 2>&1 &
-pids+=($!)
+proc_track $!
 wait_for bus_has org.tessarin.SessionDriver || { cat "$work/driver.log"; fail "the session driver did not start"; }
 sleep 0.5  # the wallpaper's first frame
 
