@@ -2,7 +2,7 @@
 # Runs one command inside a real, headless GNOME Shell 43 or KWin 5.27 (Plasma) Wayland session
 # with the desktop's own portal, and ends the session and everything it started afterwards.
 #
-#   desktop_session.sh gnome|kde [OPTIONS] -- COMMAND [ARG...]
+#   desktop_session.sh gnome|kde|sway [OPTIONS] -- COMMAND [ARG...]
 #
 # Options:
 #   --driver PATH     the session driver (build/tests/e2e/session_driver/session_driver)
@@ -24,6 +24,8 @@
 # and drives the desktop with the driver (see session_driver/main.cpp):
 #   session_driver keys ctrl+alt+g | pointer X Y [click] | screenshot OUT.png |
 #                  clipboard [MIME] > OUT | windows
+# (sway, headless with the pixman renderer, for the benchmarks: no driver; grim, wtype,
+# wl-paste and swaymsg do its work.)
 # GNOME's overview, open at start, is closed before the command runs; its virtual keyboard
 # has had its first (lost) key. Files the command leaves in SESSION_DIR/out are copied to
 # $DESKTOP_SESSION_OUT when that is set, with the session's logs in logs/.
@@ -39,7 +41,8 @@ if [ "${1:-}" != --inside ]; then
     case "$desktop" in
         gnome) needs=(gnome-shell /usr/libexec/xdg-desktop-portal-gnome) ;;
         kde) needs=(kwin_wayland /usr/lib/*/libexec/xdg-desktop-portal-kde swaybg wl-paste) ;;
-        *) echo "usage: desktop_session.sh gnome|kde [OPTIONS] -- COMMAND [ARG...]" >&2; exit 2 ;;
+        sway) needs=(sway grim) ;;
+        *) echo "usage: desktop_session.sh gnome|kde|sway [OPTIONS] -- COMMAND [ARG...]" >&2; exit 2 ;;
     esac
     driver=
     copies=()
@@ -63,7 +66,9 @@ if [ "${1:-}" != --inside ]; then
         xdg-user-dirs-update; do
         command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-packages.sh desktops)"
     done
-    [ -n "$driver" ] && [ -x "$driver" ] || skip "no session driver given (--driver)"
+    if [ "$desktop" != sway ] && { [ -z "$driver" ] || [ ! -x "$driver" ]; }; then
+        skip "no session driver given (--driver)"
+    fi
 
     # Every process of the session ends on every way out (processes.sh), the user made for it
     # goes afterwards.
@@ -97,7 +102,7 @@ if [ "${1:-}" != --inside ]; then
     chmod 755 "$work"
     mkdir -p "$work/bin" "$work/run" "$work/home" "$work/out"
     cp "$here/desktop_session.sh" "$here/lib.sh" "$here/processes.sh" "$work/bin/"
-    cp "$driver" "$work/bin/session_driver"
+    [ -z "$driver" ] || cp "$driver" "$work/bin/session_driver"
     for f in "${copies[@]}"; do cp "$f" "$work/bin/"; done
     [ -z "$wallpaper" ] || cp "$wallpaper" "$work/wallpaper.png"
     run_as=()
@@ -174,6 +179,10 @@ if [ "$desktop" = gnome ]; then
     cp "$portals/gnome.portal" "$portals/gnome-shell.portal" "$work/portals/"
     export XDG_CURRENT_DESKTOP=GNOME GDK_BACKEND=wayland
     activation=(GDK_BACKEND)
+elif [ "$desktop" = sway ]; then
+    cp "$portals/wlr.portal" "$portals/gtk.portal" "$work/portals/"
+    export XDG_CURRENT_DESKTOP=sway GDK_BACKEND=wayland
+    activation=(GDK_BACKEND)
 else
     cp "$portals/kde.portal" "$work/portals/"
     export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 QT_QPA_PLATFORM=wayland
@@ -225,6 +234,20 @@ if [ "$desktop" = gnome ]; then
         shell_prop | grep -q 'boolean false'
     }
     wait_for overview_closed && wait_for overview_closed || fail "GNOME Shell's overview stays open"
+elif [ "$desktop" = sway ]; then
+    {
+        i=1
+        for m in "${monitors[@]}"; do
+            echo "output HEADLESS-$i resolution $m scale $scale"
+            i=$((i + 1))
+        done
+        [ ! -f "$work/wallpaper.png" ] || echo "output * bg $work/wallpaper.png fill"
+        echo "default_border none"
+        echo "xwayland disable"
+    } >"$work/sway.config"
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        WLR_HEADLESS_OUTPUTS=${#monitors[@]} sway -c "$work/sway.config" >"$work/compositor.log" 2>&1 &
+    proc_track $!
 else
     # The packaged kwin_wayland has file capabilities that cannot be used here: a copy runs.
     cp "$(command -v kwin_wayland)" "$work/bin/kwin_wayland"
@@ -240,11 +263,20 @@ else
         proc_track $!
     fi
 fi
-wait_for test -S "$XDG_RUNTIME_DIR/wayland-0" || fail "no Wayland socket"
+wayland_socket() { ls "$XDG_RUNTIME_DIR" | grep -E '^wayland-[0-9]+$' | head -n1; }
+has_wayland_socket() { [ -n "$(wayland_socket)" ]; }
+wait_for has_wayland_socket || fail "no Wayland socket"
+WAYLAND_DISPLAY=$(wayland_socket)
 
-session_driver serve "$desktop" >"$work/driver.log" 2>&1 &
-proc_track $!
-wait_for bus_has org.tessarin.SessionDriver || { cat "$work/driver.log"; fail "the session driver did not start"; }
+if [ "$desktop" = sway ]; then
+    SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n1)
+    export SWAYSOCK
+else
+    session_driver serve "$desktop" >"$work/driver.log" 2>&1 &
+    proc_track $!
+    wait_for bus_has org.tessarin.SessionDriver ||
+        { cat "$work/driver.log"; fail "the session driver did not start"; }
+fi
 sleep 0.5  # the wallpaper's first frame
 
 cd "$work"
