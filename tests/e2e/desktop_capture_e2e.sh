@@ -9,6 +9,8 @@
 # - a refusal stored by the desktop gets the refusal message, not the generic one (GNOME;
 #   KDE Plasma 5.27 neither asks nor refuses).
 #   desktop_capture_e2e.sh gnome|kde TESSARIN MAKE_DESKTOP_PICTURE SESSION_DRIVER [OUT_DIR]
+#   desktop_capture_e2e.sh gnome-mixed ...: two monitors side by side, the left one at scale 2:
+#   capture on each, the frozen picture equal to that monitor's part of GNOME's own screenshot.
 # OUT_DIR receives the screenshots of the question (GNOME) and of capture mode.
 # Runs the session through desktop_session.sh; exits 77 (skipped) when it cannot run here.
 set -euo pipefail
@@ -16,6 +18,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${1:-}" != --inside ]; then
     desktop=$1
+    monitors=()
+    if [ "$desktop" = gnome-mixed ]; then
+        desktop=gnome
+        monitors=(--monitor 1920x1080 --monitor 1920x1080)
+    fi
+    mode=$1
     bin=$(realpath "$2")
     picture=$(realpath "$3")
     driver=$(realpath "$4")
@@ -27,9 +35,10 @@ if [ "${1:-}" != --inside ]; then
     QT_QPA_PLATFORM=offscreen "$picture" "$scratch/desktop.png" 1920 1080
     status=0
     DESKTOP_SESSION_OUT=${out:+$scratch/out} proc_run --grace 60 \
-        "$here/desktop_session.sh" "$desktop" \
+        "$here/desktop_session.sh" "$desktop" "${monitors[@]}" \
         --driver "$driver" --wallpaper "$scratch/desktop.png" --copy "$bin" \
-        --copy "$here/desktop_capture_e2e.sh" -- desktop_capture_e2e.sh --inside || status=$?
+        --copy "$here/desktop_capture_e2e.sh" -- desktop_capture_e2e.sh --inside "$mode" ||
+        status=$?
     if [ -n "$out" ] && [ -d "$scratch/out" ]; then
         mkdir -p "$out"
         cp -r "$scratch/out/." "$out/"
@@ -40,6 +49,7 @@ fi
 # ---- inside the session (desktop_session.sh), in its scratch folder
 source "$(command -v lib.sh)"
 desktop=$SESSION_DESKTOP
+mode=$2
 W=1920 H=1080
 mkdir -p app
 cp "$(command -v tessarin)" app/tessarin
@@ -60,6 +70,61 @@ messages() {
 message_shown() { [ -n "$(messages)" ]; }
 no_message() { [ -z "$(messages)" ]; }
 capture() { (cd app && ./tessarin --capture) || fail "--capture was not delivered"; }
+is_active() { tessarin_windows | grep ",$W,$H"$'\t' | grep -q active; }
+
+allow_screenshots() {
+    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+        --object-path /org/freedesktop/impl/portal/PermissionStore \
+        --method org.freedesktop.impl.portal.PermissionStore.SetPermission \
+        screenshot true screenshot '' "[$1]" >/dev/null
+}
+
+if [ "$mode" = gnome-mixed ]; then
+    # GNOME's default (physical) layout: each monitor at its own pixels in the screenshot.
+    gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
+        --object-path /org/gnome/Mutter/DisplayConfig \
+        --method org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig 2 1 \
+        "[(0, 0, 2.0, 0, true, [('Meta-0', '1920x1080@60.000', @a{sv} {})]),
+          (1920, 0, 1.0, 0, false, [('Meta-1', '1920x1080@60.000', @a{sv} {})])]" \
+        "@a{sv} {}" >/dev/null || fail "GNOME took no scale 2 for the first monitor"
+    sleep 1
+    allow_screenshots "'yes'"  # the question is the other test's
+    session_driver screenshot ref.png
+    # Each monitor's part without its top bar, the frame near its top-left corner and the
+    # pointer marker.
+    part() {
+        $IM_CONVERT "$1" -crop "${W}x${H}+$2+0" +repage -alpha off -fill black \
+            -draw "rectangle 0,0 $((W - 1)),80" -draw "rectangle 0,0 300,300" "$3"
+    }
+    for left in 0 "$W"; do
+        note "capture on the monitor at $left"
+        # A new window opens on the monitor with the pointer.
+        session_driver pointer $((left + 100)) 500
+        rm -rf app && mkdir app && cp "$(command -v tessarin)" app/tessarin
+        (cd app && exec ./tessarin >../tessarin.log 2>&1) &
+        tessarin_pid=$!
+        proc_track "$tessarin_pid"
+        wait_for tessarin_windows || fail "no tool bar window"
+        wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen"
+        sleep 0.5
+        capture
+        wait_for is_capture_mode || fail "capture mode did not come"
+        sleep 0.7
+        session_driver screenshot "out/mixed-$left.png"
+        part ref.png "$left" want.png
+        part "out/mixed-$left.png" "$left" got.png
+        same_picture want.png got.png ||
+            fail "the frozen picture on the monitor at $left differs from its own pixels"
+        # The commands act as the shortcuts do: not in capture mode. [Esc] first.
+        is_active || session_driver pointer $((left + 50)) 50 click
+        session_driver keys Escape
+        wait_for leaves_capture_mode || fail "[Esc] did not return to the tool bar"
+        (cd app && ./tessarin --quit) || fail "--quit was not delivered"
+        wait_for has_ended "$tessarin_pid" || fail "the program did not end"
+    done
+    echo "PASS capture on gnome, monitors at scale 2 and 1"
+    exit 0
+fi
 
 # The pointer away from the frame; the marker trails it there.
 session_driver pointer 1700 900
@@ -106,7 +171,6 @@ leftovers=$(find "$HOME" -name '*.png' -newer started)
 note "[F1] and the clipboard"
 # The desktop may leave the keyboard where it was for a window that a command brought up:
 # a click inside the frame gives it the keys, as the user would.
-is_active() { tessarin_windows | grep ",$W,$H"$'\t' | grep -q active; }
 is_active || session_driver pointer 50 50 click
 wait_for is_active || fail "capture mode does not get the keyboard"
 session_driver keys F1
@@ -135,10 +199,7 @@ leftovers=$(find "$HOME" -name '*.png' -newer started)
 if [ "$desktop" = gnome ]; then
     # KDE Plasma 5.27 neither asks nor heeds a stored refusal: only GNOME refuses.
     note "refusal stored by the desktop"
-    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
-        --object-path /org/freedesktop/impl/portal/PermissionStore \
-        --method org.freedesktop.impl.portal.PermissionStore.SetPermission \
-        screenshot true screenshot '' "['no']" >/dev/null
+    allow_screenshots "'no'"
     sleep 0.5
     capture
     wait_for message_shown || { windows; fail "no message after a refusal"; }

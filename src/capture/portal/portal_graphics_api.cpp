@@ -73,13 +73,16 @@ class PortalScreenGrabber : public ScreenGrabber {
     void setNotify(std::function<void()> notify) override { notify_ = std::move(notify); }
 
   private:
-    // The chosen monitor's part at its device size (scaled where the picture drew the monitor
-    // at another scale); with the interactive dialog, whatever the user took.
+    // The chosen monitor's part; where the picture drew the monitor larger than its own pixels
+    // (logical layout, a monitor at a smaller scale than another), brought down to its device
+    // size. Never enlarged: under GNOME's physical layout Qt 6.4 gives a scaled monitor its
+    // pixel size as logical size, and so twice its real device size. With the interactive
+    // dialog, whatever the user took.
     QImage cropped(const QImage& picture) const {
         const auto crop = portalCrop(picture.width(), picture.height(), monitors_, chosen_);
         if (!crop) return interactive_ ? picture : QImage();
         QImage part = picture.copy(crop->left, crop->top, crop->width, crop->height);
-        if (part.width() != chosen_.deviceWidth || part.height() != chosen_.deviceHeight) {
+        if (part.width() > chosen_.deviceWidth && part.height() > chosen_.deviceHeight) {
             part = part.scaled(chosen_.deviceWidth, chosen_.deviceHeight, Qt::IgnoreAspectRatio,
                                Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_RGB32);

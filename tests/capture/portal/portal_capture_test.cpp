@@ -396,6 +396,10 @@ TEST(PortalCrop, Cases) {
     const PortalMonitor k4bLogical{{1920, 0, 1920, 1080}, 3840, 2160};
     const PortalMonitor k4bPhysical{{3840, 0, 1920, 1080}, 3840, 2160};
     const PortalMonitor leftOfOrigin{{-1920, 0, 1920, 1080}, 1920, 1080};
+    // GNOME 43's physical layout as Qt 6.4 describes it: a 1920 x 1080 monitor at scale 2 gets
+    // its pixel size as logical size, beside a monitor at scale 1.
+    const PortalMonitor gnomeAt2{{0, 0, 1920, 1080}, 3840, 2160};
+    const PortalMonitor gnomeAt1{{1920, 0, 1920, 1080}, 1920, 1080};
     // At 150 %: 2560 x 1440 is 1707 x 960 logical pixels.
     const PortalMonitor frac{{0, 0, 1707, 960}, 2560, 1440};
     struct Case {
@@ -445,6 +449,18 @@ TEST(PortalCrop, Cases) {
          {laptop, outerPhysical},
          outerPhysical,
          DesktopRect{2880, 0, 1920, 1080}},
+        {"GNOME, as Qt describes it: the monitor at 2",
+         3840,
+         1080,
+         {gnomeAt2, gnomeAt1},
+         gnomeAt2,
+         DesktopRect{0, 0, 1920, 1080}},
+        {"GNOME, as Qt describes it: the monitor at 1",
+         3840,
+         1080,
+         {gnomeAt2, gnomeAt1},
+         gnomeAt1,
+         DesktopRect{1920, 0, 1920, 1080}},
         {"monitor left of the origin",
          3840,
          1080,
