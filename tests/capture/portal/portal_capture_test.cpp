@@ -248,6 +248,17 @@ TEST_F(PortalCapture, TheChosenMonitorsPartOfThePortalsPictureAndTheFileRemoved)
     EXPECT_EQ(fake.portal().calls, 2);
 }
 
+TEST_F(PortalCapture, TheDesktopsOwnDialogKeepsWhatTheUserTook) {
+    // The user framed a part of the desktop in the desktop's dialog: not the monitor's size.
+    const QImage area = desktop_.copy(10, 5, 40, 30);
+    PortalOnBus fake({0, area}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    auto c = capture(oneMonitor(160, 48), 0, true);
+    ASSERT_TRUE(frameWithin(*c, 5000));
+    EXPECT_TRUE(fake.portal().interactive);
+    EXPECT_TRUE(sameAs(*c->Bitmap(), area));
+}
+
 TEST_F(PortalCapture, WaitsForASlowAnswerWithoutBlocking) {
     // The portal answers 3 s later, on this same thread: only an event loop that keeps
     // running gets the answer at all.
