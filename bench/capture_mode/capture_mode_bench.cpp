@@ -79,10 +79,13 @@ int main(int argc, char* argv[]) {
             app.processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         const qint64 tickDone = t.nsecsElapsed();
-        while (!watch.painted && t.elapsed() < 5000) app.processEvents();
+        // A desktop portal's first answer may take seconds (its back-end starts with it).
+        while (!watch.painted && t.elapsed() < 30000) app.processEvents();
         const qint64 shown = t.nsecsElapsed();
         if (form.Image1->picture().isNull()) {
-            std::fprintf(stderr, "no picture was captured\n");
+            std::fprintf(stderr, "no picture was captured (after %lld ms, progress %d)\n",
+                         t.elapsed(),
+                         form.DesktopDuplication ? int(form.DesktopDuplication->progress()) : -1);
             return 1;
         }
         total.push_back(shown / 1e6);

@@ -5,6 +5,8 @@
 # writes its PNG file within the call; KWin's ScreenShot2, raw pixels). The program's main window
 # enters capture mode ten times (bench/capture_mode); the 200 ms capture timer is included.
 # GNOME's permission for screenshots is given beforehand (its question comes once per user).
+# Beside them, where screencast_probe is built (libpipewire), the ScreenCast portal with a
+# restore token: CreateSession to the first PipeWire frame, its dialog answered once.
 #   bench/desktop/run.sh [BUILD_DIR]    (the build needs -DTESSARIN_BUILD_BENCH=ON)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -38,10 +40,41 @@ if [ "${1:-}" = --inside ]; then
     cp "$(command -v capture_mode_bench)" ./capture_mode_bench
     echo "$desktop: $(./capture_mode_bench 11 2>/dev/null | tail -n1)"
     echo "$desktop: the desktop's own screenshot ($own): median $median ms (min $min, max $max, 10 calls)"
+    if [ "$desktop" != sway ] && command -v screencast_probe >/dev/null; then
+        # The ScreenCast portal with a restore token, for comparison: its dialog comes once.
+        source "$(command -v lib.sh)"
+        screencast_probe 11 >probe.txt 2>&1 &
+        probe=$!
+        proc_track "$probe"
+        sleep 3
+        if [ "$desktop" = gnome ]; then
+            # "Screen Share": Tab selects the monitor, Tab, Tab, Return shares.
+            for key in Tab Tab Tab Return; do session_driver keys "$key"; sleep 0.3; done
+        else
+            # KDE's "Screen Sharing": the monitor's card, then Share.
+            read -r x y _ < <(session_driver windows |
+                awk -F'\t' '/Screen Sharing/ {split($3, g, ","); print g[1], g[2]}') || true
+            if [ -n "${x:-}" ]; then
+                session_driver pointer $((x + 174)) $((y + 242)) click
+                sleep 0.5
+                session_driver pointer $((x + 515)) $((y + 510)) click
+            fi
+        fi
+        wait "$probe" || true
+        if grep -q 'first frame' probe.txt; then
+            later=$(grep -E '^run ([2-9]|1[0-9]):' probe.txt | grep -oE '[0-9]+ ms' | head -n 10 |
+                sort -n | awk '{v[NR] = $1} END {print v[int(NR / 2) + 1]}')
+            echo "$desktop: ScreenCast portal, restore token: CreateSession to first frame: median $later ms of 10 (first, with the dialog: $(grep -oE '^run 1: .* ms \(' probe.txt | grep -oE '[0-9]+ ms' | head -n1))"
+        else
+            echo "$desktop: ScreenCast portal: no frame ($(tail -n1 probe.txt))"
+        fi
+    fi
     exit 0
 fi
 [ -x "$build/bench/capture_mode/capture_mode_bench" ] ||
     { echo "no $build/bench/capture_mode/capture_mode_bench (-DTESSARIN_BUILD_BENCH=ON)" >&2; exit 1; }
+probe=
+[ ! -x "$build/bench/desktop/screencast_probe" ] || probe=$build/bench/desktop/screencast_probe
 picture=$(mktemp --suffix=.png)
 trap 'rm -f "$picture"' EXIT
 QT_QPA_PLATFORM=offscreen "$build/tests/e2e/make_desktop_picture" "$picture" 1920 1080
@@ -49,5 +82,6 @@ for desktop in sway gnome kde; do
     "$root/tests/e2e/desktop_session.sh" "$desktop" \
         --driver "$build/tests/e2e/session_driver/session_driver" --wallpaper "$picture" \
         --copy "$build/bench/capture_mode/capture_mode_bench" --copy "$here/run.sh" \
+        ${probe:+--copy "$probe"} \
         -- run.sh --inside 2>/dev/null | grep -E "^$desktop:" || echo "$desktop: did not run"
 done

@@ -58,6 +58,11 @@ bool TForm1::awaitDesktopAnswer() {
             timChap->stop();
             returnWithCaptureRefused();
             return true;
+        case CaptureProgress::Cancelled:
+            // The user closed the desktop's own dialog: nothing to say.
+            timChap->stop();
+            reSeto();
+            return true;
         case CaptureProgress::Failed:
             timChap->stop();
             returnWithCaptureError();

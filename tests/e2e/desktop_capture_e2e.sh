@@ -6,8 +6,8 @@
 # - no picture file is left in the user's folders;
 # - [F1] puts exactly the framed pixels on the clipboard, [Esc] returns;
 # - a later capture asks nothing;
-# - a refusal stored by the desktop gets the refusal message, not the generic one (GNOME;
-#   KDE Plasma 5.27 neither asks nor refuses).
+# - after the refusal message's command (the stored answer removed) GNOME asks again, and Deny
+#   gets the refusal message, not the generic one (KDE Plasma 5.27 neither asks nor refuses).
 #   desktop_capture_e2e.sh gnome|kde TESSARIN MAKE_DESKTOP_PICTURE SESSION_DRIVER [OUT_DIR]
 #   desktop_capture_e2e.sh gnome-mixed ...: two monitors side by side, the left one at scale 2:
 #   capture on each, the frozen picture equal to that monitor's part of GNOME's own screenshot.
@@ -198,11 +198,17 @@ leftovers=$(find "$HOME" -name '*.png' -newer started)
 
 if [ "$desktop" = gnome ]; then
     # KDE Plasma 5.27 neither asks nor heeds a stored refusal: only GNOME refuses.
-    note "refusal stored by the desktop"
-    allow_screenshots "'no'"
+    note "Deny, after the refusal message's own way to make GNOME ask again"
+    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+        --object-path /org/freedesktop/impl/portal/PermissionStore \
+        --method org.freedesktop.impl.portal.PermissionStore.DeletePermission \
+        screenshot screenshot '' >/dev/null
     sleep 0.5
     capture
-    wait_for message_shown || { windows; fail "no message after a refusal"; }
+    sleep 2
+    # The question again; Deny has the focus.
+    session_driver keys Return
+    wait_for message_shown || { windows; fail "no message after Deny"; }
     session_driver screenshot out/refusal.png
     # The refusal message carries the way back, so it is much wider than the generic one.
     messages | awk -Fx '$1 >= 400 {found = 1} END {exit !found}' ||

@@ -62,7 +62,8 @@ if [ "${1:-}" != --inside ]; then
     [ "${1:-}" = -- ] && shift
     [ $# -gt 0 ] || { echo "desktop_session.sh: no command" >&2; exit 2; }
     [ ${#monitors[@]} -gt 0 ] || monitors=(1920x1080)
-    for tool in "${needs[@]}" dbus-run-session dbus-daemon pipewire /usr/libexec/xdg-desktop-portal \
+    for tool in "${needs[@]}" dbus-run-session dbus-daemon pipewire wireplumber \
+        /usr/libexec/xdg-desktop-portal \
         xdg-user-dirs-update; do
         command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-packages.sh desktops)"
     done
@@ -197,8 +198,12 @@ dbus-update-activation-environment HOME PATH LANG XDG_RUNTIME_DIR XDG_SESSION_TY
     XDG_CURRENT_DESKTOP XDG_DESKTOP_PORTAL_DIR WAYLAND_DISPLAY DBUS_SYSTEM_BUS_ADDRESS \
     "${activation[@]}"
 
-# PipeWire carries the portal's screen casts (and the portal wants it at start).
+# PipeWire carries the portal's screen casts (and the portal wants it at start); WirePlumber
+# links a cast's stream to the program that asked for it.
 pipewire >"$work/pipewire.log" 2>&1 &
+proc_track $!
+wait_for test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start"
+wireplumber >"$work/wireplumber.log" 2>&1 &
 proc_track $!
 
 bus_has() { dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

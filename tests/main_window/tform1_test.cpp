@@ -482,6 +482,17 @@ TEST_F(TForm1Test, RefusalSaysHowToAllowAndOffersTheDesktopsDialog) {
     form_->reSeto();
 }
 
+TEST_F(TForm1Test, ClosingTheDesktopsDialogReturnsWithoutAMessage) {
+    script_->state->progress = CaptureProgress::Cancelled;
+    form_->btnGetClick();
+    QElapsedTimer t;
+    t.start();
+    while (gamenModo && t.elapsed() < 3000) QTest::qWait(20);
+    expectToolBarState();
+    EXPECT_EQ(messageBox("captureErrorMessage"), nullptr);
+    EXPECT_EQ(messageBox("captureRefusedMessage"), nullptr);
+}
+
 TEST_F(TForm1Test, ShortcutPollActsOnlyOutsideCaptureModeAndModalWindows) {
     script_->frames = {screenFrame()};
     keys_->press(0x11);

@@ -38,6 +38,7 @@ class PortalScreenGrabber : public ScreenGrabber {
             case PortalScreenshot::State::Waiting:
                 return kGraphicsOk;
             case PortalScreenshot::State::Refused:
+            case PortalScreenshot::State::Cancelled:
             case PortalScreenshot::State::Failed:
                 return kGraphicsAccessLost;
             case PortalScreenshot::State::Done:
@@ -64,6 +65,8 @@ class PortalScreenGrabber : public ScreenGrabber {
                 return CaptureProgress::AwaitingDesktop;
             case PortalScreenshot::State::Refused:
                 return CaptureProgress::Refused;
+            case PortalScreenshot::State::Cancelled:
+                return CaptureProgress::Cancelled;
             case PortalScreenshot::State::Failed:
                 return CaptureProgress::Failed;
             default:

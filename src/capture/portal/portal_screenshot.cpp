@@ -115,10 +115,11 @@ void PortalScreenshot::finish(State state) {
 
 void PortalScreenshot::response(uint code, const QVariantMap& results) {
     if (state_ != State::Waiting) return;
-    if (code == 1) return finish(State::Refused);  // the user said no
+    // 1: the user cancelled the desktop's dialog (KDE also answers 1 when its screenshot failed).
+    if (code == 1 && interactive_) return finish(State::Cancelled);
     if (code != 0) {
-        // The portal says only "failed"; a refusal stored by the desktop is in its permission
-        // store (programs that are not sandboxed share the application id "").
+        // Whether the desktop refused shows in its permission store, where the portal keeps the
+        // user's answer to its question (programs outside a sandbox share the id "").
         stopListening();
         QDBusMessage lookup = QDBusMessage::createMethodCall(
             kPermissionStore, QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),

@@ -21,7 +21,7 @@ namespace tessarin {
 class PortalScreenshot : public QObject {
     Q_OBJECT
   public:
-    enum class State { Idle, Waiting, Done, Refused, Failed };
+    enum class State { Idle, Waiting, Done, Refused, Cancelled, Failed };
 
     // interactive: the desktop's own screenshot dialog, where the user takes the picture.
     PortalScreenshot(QDBusConnection bus, bool interactive, QObject* parent = nullptr);

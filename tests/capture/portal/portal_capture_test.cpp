@@ -190,8 +190,9 @@ bool frameWithin(TFMXDesktopDuplication& capture, int ms) {
             answered = false;
             if (capture.FrameGet()) return true;
         }
-        if (capture.progress() == CaptureProgress::Refused ||
-            capture.progress() == CaptureProgress::Failed)
+        const CaptureProgress progress = capture.progress();
+        if (progress == CaptureProgress::Refused || progress == CaptureProgress::Cancelled ||
+            progress == CaptureProgress::Failed)
             return false;
     }
     return false;
@@ -249,14 +250,22 @@ TEST_F(PortalCapture, TheChosenMonitorsPartOfThePortalsPictureAndTheFileRemoved)
 }
 
 TEST_F(PortalCapture, TheDesktopsOwnDialogKeepsWhatTheUserTook) {
-    // The user framed a part of the desktop in the desktop's dialog: not the monitor's size.
-    const QImage area = desktop_.copy(10, 5, 40, 30);
-    PortalOnBus fake({0, area}, dir_.path());
-    ASSERT_TRUE(fake.registered());
+    {
+        // The user framed a part of the desktop in the desktop's dialog: not the monitor's size.
+        const QImage area = desktop_.copy(10, 5, 40, 30);
+        PortalOnBus fake({0, area}, dir_.path());
+        ASSERT_TRUE(fake.registered());
+        auto c = capture(oneMonitor(160, 48), 0, true);
+        ASSERT_TRUE(frameWithin(*c, 5000));
+        EXPECT_TRUE(fake.portal().interactive);
+        EXPECT_TRUE(sameAs(*c->Bitmap(), area));
+    }
+    // Closed without a picture: cancelled, not refused.
+    PortalOnBus closed({1, {}}, dir_.path());
+    ASSERT_TRUE(closed.registered());
     auto c = capture(oneMonitor(160, 48), 0, true);
-    ASSERT_TRUE(frameWithin(*c, 5000));
-    EXPECT_TRUE(fake.portal().interactive);
-    EXPECT_TRUE(sameAs(*c->Bitmap(), area));
+    EXPECT_FALSE(frameWithin(*c, 5000));
+    EXPECT_EQ(c->progress(), CaptureProgress::Cancelled);
 }
 
 TEST_F(PortalCapture, WaitsForASlowAnswerWithoutBlocking) {
@@ -288,7 +297,11 @@ TEST_F(PortalCapture, RefusalsAndFailuresAreFinalWithOneRequest) {
         CaptureProgress want;
     };
     const Case cases[] = {
-        {"the user said no", {1, desktop_}, {}, CaptureProgress::Refused},
+        {"the user said no (the portal keeps the answer)",
+         {1, {}},
+         QStringLiteral("no"),
+         CaptureProgress::Refused},
+        {"1 without a stored no (KDE's failed screenshot)", {1, {}}, {}, CaptureProgress::Failed},
         {"refused by the stored answer", {2, {}}, QStringLiteral("no"), CaptureProgress::Refused},
         {"the portal failed", {2, {}}, QStringLiteral("yes"), CaptureProgress::Failed},
         {"failed, no permission store", {2, {}}, {}, CaptureProgress::Failed},
