@@ -38,7 +38,8 @@ if [ "${1:-}" = --inside ]; then
     fi
     cd "$SESSION_DIR"
     cp "$(command -v capture_mode_bench)" ./capture_mode_bench
-    echo "$desktop: $(./capture_mode_bench 11 2>/dev/null | tail -n1)"
+    echo "$desktop: $(./capture_mode_bench 11 2>bench.err | tail -n1)"
+    grep -E '^run [0-9]+: no picture' bench.err | sed "s/^/$desktop: /" || true
     echo "$desktop: the desktop's own screenshot ($own): median $median ms (min $min, max $max, 10 calls)"
     if [ "$desktop" != sway ] && command -v screencast_probe >/dev/null; then
         # The ScreenCast portal with a restore token, for comparison: its dialog comes once.
@@ -62,9 +63,11 @@ if [ "${1:-}" = --inside ]; then
         fi
         wait "$probe" || true
         if grep -q 'first frame' probe.txt; then
-            later=$(grep -E '^run ([2-9]|1[0-9]):' probe.txt | grep -oE '[0-9]+ ms' | head -n 10 |
-                sort -n | awk '{v[NR] = $1} END {print v[int(NR / 2) + 1]}')
-            echo "$desktop: ScreenCast portal, restore token: CreateSession to first frame: median $later ms of 10 (first, with the dialog: $(grep -oE '^run 1: .* ms \(' probe.txt | grep -oE '[0-9]+ ms' | head -n1))"
+            # "run N: CreateSession to first frame T ms (...)": T of the runs after the first.
+            frame_ms() { sed -n "s/^run $1: CreateSession to first frame \([0-9]*\) ms.*/\1/p" probe.txt; }
+            later=$(for r in $(seq 2 11); do frame_ms "$r"; done | sort -n |
+                awk '{v[NR] = $1} END {print v[int(NR / 2) + 1], NR}')
+            echo "$desktop: ScreenCast portal, restore token: CreateSession to first frame: median ${later% *} ms of ${later#* } (the first, with its dialog answered: $(frame_ms 1) ms)"
         else
             echo "$desktop: ScreenCast portal: no frame ($(tail -n1 probe.txt))"
         fi
