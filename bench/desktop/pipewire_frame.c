@@ -66,9 +66,10 @@ int pipewire_first_frame(int fd, uint32_t node, int timeout_ms, int* width, int*
     struct pw_core* core = pw_context_connect_fd(context, fd, NULL, 0);
     int result = -1;
     if (core) {
-        p.stream = pw_stream_new(core, "tessarin-probe",
-                                 pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
-                                                   "Capture", PW_KEY_MEDIA_ROLE, "Screen", NULL));
+        p.stream =
+            pw_stream_new(core, "tessarin-probe",
+                          pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                            "Capture", PW_KEY_MEDIA_ROLE, "Screen", NULL));
         struct spa_hook listener;
         pw_stream_add_listener(p.stream, &listener, &events, &p);
         uint8_t buffer[1024];
