@@ -21,6 +21,9 @@ namespace {
 const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
 const QString kResponse = QStringLiteral("Response");
 const QString kPermissionStore = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+// The call only hands back the request's path; nothing waits on it, so a portal that is
+// started by this call on a busy machine gets D-Bus's usual time to answer.
+constexpr int kRequestTimeoutMs = 25000;
 // How long a picture file that does not decode yet is given to be written to its end.
 constexpr int kPictureTries = 40;
 constexpr int kPictureRetryMs = 50;
@@ -73,7 +76,7 @@ void PortalScreenshot::request() {
     options.insert(QStringLiteral("modal"), false);
     call << QString() << options;
     requestedAt_ = portalRequestTime();
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kRequestTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* w) { handleReturned(w); });
 }
