@@ -118,6 +118,7 @@ void PortalScreenshot::finish(State state) {
 
 void PortalScreenshot::response(uint code, const QVariantMap& results) {
     if (state_ != State::Waiting) return;
+    answered_ = true;
     // 1: the user cancelled the desktop's dialog (KDE also answers 1 when its screenshot failed).
     if (code == 1 && interactive_) return finish(State::Cancelled);
     if (code != 0) {

@@ -34,6 +34,8 @@ class PortalScreenshot : public QObject {
     State state() const { return state_; }
     // The picture once Done (opaque 32-bit B, G, R, 0xFF).
     const QImage& picture() const { return picture_; }
+    // Failed, and the desktop's portal answered (it did not just go missing or time out).
+    bool failedByAnswer() const { return state_ == State::Failed && answered_; }
     void setFinished(std::function<void()> finished) { finished_ = std::move(finished); }
 
   private Q_SLOTS:
@@ -51,6 +53,7 @@ class PortalScreenshot : public QObject {
     QDBusConnection bus_;
     bool interactive_;
     State state_ = State::Idle;
+    bool answered_ = false;
     QString requestPath_;
     timespec requestedAt_{};
     QImage picture_;

@@ -57,6 +57,7 @@ struct Answer {
     QImage picture;
     QString name;
     int delayMs = 0;
+    int failFirst = 0;  // calls answered 1 (failed, as KDE's portal does) before this answer
 };
 
 // The portal's request object: Close() ends it without an answer.
@@ -107,9 +108,11 @@ class FakePortal : public QObject {
     void respond(const QString& path) {
         if (request_.closed) return;
         QString uri;
-        if (!answer_.name.isEmpty()) {
+        const uint code = calls <= answer_.failFirst ? 1 : answer_.code;
+        const bool failedFirst = code != answer_.code;
+        if (!failedFirst && !answer_.name.isEmpty()) {
             uri = QUrl::fromLocalFile(answer_.name).toString();
-        } else if (!answer_.picture.isNull()) {
+        } else if (!failedFirst && !answer_.picture.isNull()) {
             written = QStringLiteral("%1/Screenshot-%2.png").arg(dir_).arg(calls);
             answer_.picture.save(written);
             uri = QUrl::fromLocalFile(written).toString();
@@ -118,7 +121,7 @@ class FakePortal : public QObject {
             path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         QVariantMap results;
         results.insert(QStringLiteral("uri"), uri);
-        response << answer_.code << results;
+        response << code << results;
         bus_.send(response);
     }
 
@@ -281,7 +284,16 @@ TEST_F(PortalCapture, WaitsForASlowAnswerWithoutBlocking) {
     EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
 }
 
-TEST_F(PortalCapture, RefusalsAndFailuresAreFinalWithOneRequest) {
+TEST_F(PortalCapture, AFailureTheDesktopAnswersIsAskedOnceMore) {
+    PortalOnBus fake({0, desktop_, {}, 0, 1}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    auto c = capture(oneMonitor(160, 48));
+    ASSERT_TRUE(frameWithin(*c, 5000));
+    EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+    EXPECT_EQ(fake.portal().calls, 2);
+}
+
+TEST_F(PortalCapture, RefusalsAreFinalAndFailuresAskedOnceMore) {
     const QString old = dir_.filePath(QStringLiteral("old.png"));
     ASSERT_TRUE(desktop_.save(old));
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
@@ -321,7 +333,7 @@ TEST_F(PortalCapture, RefusalsAndFailuresAreFinalWithOneRequest) {
         // Asking again sends nothing more.
         EXPECT_FALSE(capture_->FrameGet()) << c.name;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        EXPECT_EQ(fake.portal().calls, 1) << c.name;
+        EXPECT_EQ(fake.portal().calls, c.want == CaptureProgress::Refused ? 1 : 2) << c.name;
     }
     EXPECT_TRUE(QFile::exists(old)) << "a file the portal did not make for us was removed";
 }
