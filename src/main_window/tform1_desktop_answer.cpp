@@ -93,6 +93,8 @@ void TForm1::returnWithCaptureRefused() {
         nextCaptureUse_ = CaptureUse::Interactive;
         gamenGetModo();
     });
+    // [Esc] closes it as the other messages' OK does (with two buttons Qt picks none for it).
+    box->setEscapeButton(QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
