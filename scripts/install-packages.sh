@@ -17,11 +17,14 @@ windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
 package=(dpkg-dev file lintian desktop-file-utils appstream)
 # The real GNOME Shell and KWin (Plasma) Wayland sessions of the end-to-end tests, with their
 # portals (tests/e2e/desktop_session.sh). KDE's portal builds its QML dialogs even for a
-# screenshot that asks nothing, and needs these QML modules and Plasma's dialogs for that.
+# screenshot that asks nothing, and needs these QML modules and Plasma's dialogs for that (and
+# the PipeWire one for its screen-cast dialog). WirePlumber links screen casts; libpipewire's
+# headers build the screen-cast probe of bench/desktop.
 desktops=(gnome-shell xdg-desktop-portal-gnome kwin-wayland xdg-desktop-portal-kde qtwayland5
           qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
           qml-module-qtquick-window2 qml-module-qtquick-templates2 qml-module-qtgraphicaleffects
-          plasma-workspace plasma-wayland-protocols xdg-user-dirs)
+          qml-module-org-kde-pipewire plasma-workspace plasma-wayland-protocols xdg-user-dirs
+          wireplumber libpipewire-0.3-dev)
 # Only to draw the program's icons again from their vector form (scripts/render-icons.sh).
 icons=(librsvg2-bin)
 

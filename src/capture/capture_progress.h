@@ -11,6 +11,8 @@ enum class CaptureProgress {
     AwaitingDesktop,
     // The desktop (or the user through it) refused to hand out the screen's picture.
     Refused,
+    // The user closed the desktop's own screenshot dialog without taking a picture.
+    Cancelled,
     // The capture failed for good; asking again on this object gives nothing.
     Failed,
 };

@@ -58,6 +58,11 @@ bool TForm1::awaitDesktopAnswer() {
             timChap->stop();
             returnWithCaptureRefused();
             return true;
+        case CaptureProgress::Cancelled:
+            // The user closed the desktop's own dialog: nothing to say.
+            timChap->stop();
+            reSeto();
+            return true;
         case CaptureProgress::Failed:
             timChap->stop();
             returnWithCaptureError();
@@ -88,6 +93,8 @@ void TForm1::returnWithCaptureRefused() {
         nextCaptureUse_ = CaptureUse::Interactive;
         gamenGetModo();
     });
+    // [Esc] closes it as the other messages' OK does (with two buttons Qt picks none for it).
+    box->setEscapeButton(QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();

@@ -2,7 +2,7 @@
 # Runs one command inside a real, headless GNOME Shell 43 or KWin 5.27 (Plasma) Wayland session
 # with the desktop's own portal, and ends the session and everything it started afterwards.
 #
-#   desktop_session.sh gnome|kde [OPTIONS] -- COMMAND [ARG...]
+#   desktop_session.sh gnome|kde|sway [OPTIONS] -- COMMAND [ARG...]
 #
 # Options:
 #   --driver PATH     the session driver (build/tests/e2e/session_driver/session_driver)
@@ -24,6 +24,8 @@
 # and drives the desktop with the driver (see session_driver/main.cpp):
 #   session_driver keys ctrl+alt+g | pointer X Y [click] | screenshot OUT.png |
 #                  clipboard [MIME] > OUT | windows
+# (sway, headless with the pixman renderer, for the benchmarks: no driver; grim, wtype,
+# wl-paste and swaymsg do its work.)
 # GNOME's overview, open at start, is closed before the command runs; its virtual keyboard
 # has had its first (lost) key. Files the command leaves in SESSION_DIR/out are copied to
 # $DESKTOP_SESSION_OUT when that is set, with the session's logs in logs/.
@@ -39,7 +41,8 @@ if [ "${1:-}" != --inside ]; then
     case "$desktop" in
         gnome) needs=(gnome-shell /usr/libexec/xdg-desktop-portal-gnome) ;;
         kde) needs=(kwin_wayland /usr/lib/*/libexec/xdg-desktop-portal-kde swaybg wl-paste) ;;
-        *) echo "usage: desktop_session.sh gnome|kde [OPTIONS] -- COMMAND [ARG...]" >&2; exit 2 ;;
+        sway) needs=(sway grim) ;;
+        *) echo "usage: desktop_session.sh gnome|kde|sway [OPTIONS] -- COMMAND [ARG...]" >&2; exit 2 ;;
     esac
     driver=
     copies=()
@@ -59,38 +62,48 @@ if [ "${1:-}" != --inside ]; then
     [ "${1:-}" = -- ] && shift
     [ $# -gt 0 ] || { echo "desktop_session.sh: no command" >&2; exit 2; }
     [ ${#monitors[@]} -gt 0 ] || monitors=(1920x1080)
-    for tool in "${needs[@]}" dbus-run-session dbus-daemon pipewire /usr/libexec/xdg-desktop-portal \
+    for tool in "${needs[@]}" dbus-run-session dbus-daemon pipewire wireplumber \
+        /usr/libexec/xdg-desktop-portal \
         xdg-user-dirs-update; do
         command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-packages.sh desktops)"
     done
-    [ -n "$driver" ] && [ -x "$driver" ] || skip "no session driver given (--driver)"
+    if [ "$desktop" != sway ] && { [ -z "$driver" ] || [ ! -x "$driver" ]; }; then
+        skip "no session driver given (--driver)"
+    fi
 
+    # Every process of the session ends on every way out (processes.sh), the user made for it
+    # goes afterwards.
+    # shellcheck source=processes.sh
+    . "$here/processes.sh"
     work=$(mktemp -d /tmp/tessarin-session.XXXXXX)
+    proc_folder "$work"
     user=
-    cleanup_outer() {
-        local status=$?
-        if [ -n "$user" ]; then
-            # Whatever D-Bus started for this run's own user and outlived the bus.
-            pkill -TERM -u "$user" 2>/dev/null || true
-            local i
-            for i in $(seq 1 20); do pgrep -u "$user" >/dev/null || break; sleep 0.1; done
-            pkill -KILL -u "$user" 2>/dev/null || true
-            for i in $(seq 1 20); do pgrep -u "$user" >/dev/null || break; sleep 0.1; done
-            userdel "$user" 2>/dev/null || true
-            # A document portal that did not get to unmount its FUSE folder.
-            awk -v w="$work" 'index($2, w) == 1 {print $2}' /proc/mounts |
-                while read -r m; do umount -l "$m" 2>/dev/null || true; done
-        fi
+    remove_user() {
+        [ -n "$user" ] || return 0
+        # A time-out signals the whole process group, and the script above then signals this
+        # one again: the clean-up is not to be cut short by the second signal.
+        trap '' TERM INT HUP
+        # Whatever the session's bus started for this run's own user and outlived it.
+        pkill -TERM -u "$user" 2>/dev/null || true
         local i
-        for i in $(seq 1 30); do rm -rf "$work" 2>/dev/null && break; sleep 0.2; done
-        exit "$status"
+        for i in $(seq 1 30); do pgrep -u "$user" >/dev/null || break; sleep 0.1; done
+        pkill -KILL -u "$user" 2>/dev/null || true
+        for i in $(seq 1 30); do pgrep -u "$user" >/dev/null || break; sleep 0.1; done
+        # -f: a killed process whose parent went too may stay a zombie under this user.
+        userdel -f "$user" 2>/dev/null || true
     }
-    trap cleanup_outer EXIT
-    trap 'exit 143' INT TERM
+    proc_on_exit remove_user
+    # Users of earlier runs that were killed before they could remove theirs: the run's number
+    # is in the name, and such a user has no process left.
+    for stale in $(getent passwd | cut -d: -f1 | grep -E '^tessarin-(gnome|kde)-[0-9]+$' || true); do
+        if ! kill -0 "${stale##*-}" 2>/dev/null && ! pgrep -u "$stale" -r R,S,D,T >/dev/null; then
+            userdel -f "$stale" 2>/dev/null || true
+        fi
+    done
     chmod 755 "$work"
     mkdir -p "$work/bin" "$work/run" "$work/home" "$work/out"
-    cp "$here/desktop_session.sh" "$here/lib.sh" "$work/bin/"
-    cp "$driver" "$work/bin/session_driver"
+    cp "$here/desktop_session.sh" "$here/lib.sh" "$here/processes.sh" "$work/bin/"
+    [ -z "$driver" ] || cp "$driver" "$work/bin/session_driver"
     for f in "${copies[@]}"; do cp "$f" "$work/bin/"; done
     [ -z "$wallpaper" ] || cp "$wallpaper" "$work/wallpaper.png"
     run_as=()
@@ -102,8 +115,15 @@ if [ "${1:-}" != --inside ]; then
         run_as=(runuser -u "$user" --)
     fi
     chmod 700 "$work/run"
+    mkdir -p "$work/tmp"
+    [ ${#run_as[@]} -eq 0 ] || chown "$user" "$work/tmp"
+    # What D-Bus starts for the session runs under its bus, not below this script: it is found
+    # by the session's runtime folder.
+    proc_env "XDG_RUNTIME_DIR=$work/run" "${user:--}"
     status=0
-    "${run_as[@]}" env -i PATH="$work/bin:$PATH" HOME="$work/home" LANG=C.UTF-8 \
+    # The session takes its time to end (a compositor may need its grace and SIGKILL).
+    proc_run --grace 30 "${run_as[@]}" env -i PATH="$work/bin:$PATH" HOME="$work/home" LANG=C.UTF-8 \
+        TMPDIR="$work/tmp" TESSARIN_PROCS="$TESSARIN_PROCS" \
         dbus-run-session -- "$work/bin/desktop_session.sh" --inside "$desktop" "$work" \
         "$scale" "${monitors[*]}" "$@" || status=$?
     if [ -n "${DESKTOP_SESSION_OUT:-}" ]; then
@@ -123,18 +143,12 @@ source "$work/bin/lib.sh"
 export SESSION_DESKTOP=$desktop SESSION_DIR=$work XDG_RUNTIME_DIR=$work/run XDG_SESSION_TYPE=wayland
 unset DISPLAY WAYLAND_DISPLAY
 
-pids=()
-cleanup() {
-    local i
+# The session's logs go out with the command's files.
+copy_logs() {
     mkdir -p "$work/out/logs"
     cp "$work"/*.log "$work/out/logs/" 2>/dev/null || true
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null && wait "${pids[i]}" 2>/dev/null || true
-    done
-    return 0
 }
-trap cleanup EXIT
-trap 'exit 143' INT TERM
+proc_on_exit copy_logs
 
 # A system bus of our own: GNOME Shell and the portals look for one (logind, accounts, ...).
 cat >"$work/system.conf" <<EOF
@@ -154,7 +168,7 @@ cat >"$work/system.conf" <<EOF
 </busconfig>
 EOF
 dbus-daemon --config-file="$work/system.conf" --nofork >"$work/system_bus.log" 2>&1 &
-pids+=($!)
+proc_track $!
 wait_for test -S "$work/system_bus" || fail "the private system bus did not start"
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus
 
@@ -165,6 +179,10 @@ if [ "$desktop" = gnome ]; then
     # Not the gtk back-end: the driver takes its bus name for GNOME Shell's window list.
     cp "$portals/gnome.portal" "$portals/gnome-shell.portal" "$work/portals/"
     export XDG_CURRENT_DESKTOP=GNOME GDK_BACKEND=wayland
+    activation=(GDK_BACKEND)
+elif [ "$desktop" = sway ]; then
+    cp "$portals/wlr.portal" "$portals/gtk.portal" "$work/portals/"
+    export XDG_CURRENT_DESKTOP=sway GDK_BACKEND=wayland
     activation=(GDK_BACKEND)
 else
     cp "$portals/kde.portal" "$work/portals/"
@@ -180,9 +198,13 @@ dbus-update-activation-environment HOME PATH LANG XDG_RUNTIME_DIR XDG_SESSION_TY
     XDG_CURRENT_DESKTOP XDG_DESKTOP_PORTAL_DIR WAYLAND_DISPLAY DBUS_SYSTEM_BUS_ADDRESS \
     "${activation[@]}"
 
-# PipeWire carries the portal's screen casts (and the portal wants it at start).
+# PipeWire carries the portal's screen casts (and the portal wants it at start); WirePlumber
+# links a cast's stream to the program that asked for it.
 pipewire >"$work/pipewire.log" 2>&1 &
-pids+=($!)
+proc_track $!
+wait_for test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start"
+wireplumber >"$work/wireplumber.log" 2>&1 &
+proc_track $!
 
 bus_has() { dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'; }
@@ -192,6 +214,8 @@ if [ "$desktop" = gnome ]; then
     gsettings set org.gnome.desktop.interface enable-animations false
     gsettings set org.gnome.desktop.notifications show-banners false
     gsettings set org.gnome.desktop.screensaver lock-enabled false
+    # The driver's pointer passes through the top-left corner, which would open the overview.
+    gsettings set org.gnome.desktop.interface enable-hot-corners false
     if [ -f "$work/wallpaper.png" ]; then
         gsettings set org.gnome.desktop.background picture-uri "file://$work/wallpaper.png"
         gsettings set org.gnome.desktop.background picture-options stretched
@@ -199,7 +223,7 @@ if [ "$desktop" = gnome ]; then
     args=(--headless --wayland --no-x11)
     for m in "${monitors[@]}"; do args+=(--virtual-monitor "$m"); done
     gnome-shell "${args[@]}" >"$work/compositor.log" 2>&1 &
-    pids+=($!)
+    proc_track $!
     shell_prop() {
         dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
             org.freedesktop.DBus.Properties.Get string:org.gnome.Shell string:OverviewActive
@@ -215,6 +239,20 @@ if [ "$desktop" = gnome ]; then
         shell_prop | grep -q 'boolean false'
     }
     wait_for overview_closed && wait_for overview_closed || fail "GNOME Shell's overview stays open"
+elif [ "$desktop" = sway ]; then
+    {
+        i=1
+        for m in "${monitors[@]}"; do
+            echo "output HEADLESS-$i resolution $m scale $scale"
+            i=$((i + 1))
+        done
+        [ ! -f "$work/wallpaper.png" ] || echo "output * bg $work/wallpaper.png fill"
+        echo "default_border none"
+        echo "xwayland disable"
+    } >"$work/sway.config"
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        WLR_HEADLESS_OUTPUTS=${#monitors[@]} sway -c "$work/sway.config" >"$work/compositor.log" 2>&1 &
+    proc_track $!
 else
     # The packaged kwin_wayland has file capabilities that cannot be used here: a copy runs.
     cp "$(command -v kwin_wayland)" "$work/bin/kwin_wayland"
@@ -223,18 +261,27 @@ else
         "$work/bin/kwin_wayland" --virtual --width "$width" --height "$height" \
         --output-count "${#monitors[@]}" --scale "$scale" --no-lockscreen --socket wayland-0 \
         >"$work/compositor.log" 2>&1 &
-    pids+=($!)
+    proc_track $!
     wait_for bus_has org.kde.KWin || { tail -n 20 "$work/compositor.log"; skip "KWin did not start here"; }
     if [ -f "$work/wallpaper.png" ]; then
         swaybg -i "$work/wallpaper.png" -m stretch >"$work/swaybg.log" 2>&1 &
-        pids+=($!)
+        proc_track $!
     fi
 fi
-wait_for test -S "$XDG_RUNTIME_DIR/wayland-0" || fail "no Wayland socket"
+wayland_socket() { ls "$XDG_RUNTIME_DIR" | grep -E '^wayland-[0-9]+$' | head -n1; }
+has_wayland_socket() { [ -n "$(wayland_socket)" ]; }
+wait_for has_wayland_socket || fail "no Wayland socket"
+WAYLAND_DISPLAY=$(wayland_socket)
 
-session_driver serve "$desktop" >"$work/driver.log" 2>&1 &
-pids+=($!)
-wait_for bus_has org.tessarin.SessionDriver || { cat "$work/driver.log"; fail "the session driver did not start"; }
+if [ "$desktop" = sway ]; then
+    SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n1)
+    export SWAYSOCK
+else
+    session_driver serve "$desktop" >"$work/driver.log" 2>&1 &
+    proc_track $!
+    wait_for bus_has org.tessarin.SessionDriver ||
+        { cat "$work/driver.log"; fail "the session driver did not start"; }
+fi
 sleep 0.5  # the wallpaper's first frame
 
 cd "$work"

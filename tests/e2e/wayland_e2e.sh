@@ -47,15 +47,13 @@ if [ "${1:-}" != --session ]; then
     # copies of the scripts.
     mkdir "$work/scripts"
     cp "$here/wayland_e2e.sh" "$here/lib.sh" "$here/processes.sh" "$work/scripts/"
-    if [ -n "$probe" ]; then
-        cp "$probe" "$work/app/portal_probe"
-        # Only the back-ends this test is about: GNOME's or KDE's, when installed, would be
-        # started too (for the interfaces no sway back-end offers), fail without their desktop
-        # and hold up the portal's start for seconds.
-        mkdir "$work/portals"
-        cp /usr/share/xdg-desktop-portal/portals/wlr.portal \
-            /usr/share/xdg-desktop-portal/portals/gtk.portal "$work/portals/"
-    fi
+    [ -z "$probe" ] || cp "$probe" "$work/app/portal_probe"
+    # Only the back-ends this test is about, also when the program alone starts the portal:
+    # GNOME's or KDE's, when installed, would be started too (for the interfaces no sway
+    # back-end offers), fail without their desktop and hold up the portal's start for seconds.
+    mkdir "$work/portals"
+    cp /usr/share/xdg-desktop-portal/portals/wlr.portal \
+        /usr/share/xdg-desktop-portal/portals/gtk.portal "$work/portals/"
     chmod 700 "$work/run"
     # Qt makes a runtime folder of its own in the temporary folder without one.
     XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen "$picture" "$work/desktop.png" 1280 800
@@ -113,13 +111,9 @@ W=$((1280)) H=$((800))
 
 cd "$work/app"
 # The portal and its back-ends are started by D-Bus (the program asks the portal what it offers
-# at start); they find the session through the activation environment. Only the wlr and gtk
-# back-ends, whatever else is installed: with GNOME's or KDE's on the machine the portal would
-# otherwise fall back to theirs.
+# at start); they find the session through the activation environment, with only the wlr and
+# gtk back-ends.
 export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland XDG_DESKTOP_PORTAL_DIR=$work/portals
-mkdir -p "$XDG_DESKTOP_PORTAL_DIR"
-cp /usr/share/xdg-desktop-portal/portals/wlr.portal \
-    /usr/share/xdg-desktop-portal/portals/gtk.portal "$XDG_DESKTOP_PORTAL_DIR/"
 dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.UpdateActivationEnvironment \
     "dict:string:string:WAYLAND_DISPLAY,$WAYLAND_DISPLAY,XDG_CURRENT_DESKTOP,sway,XDG_RUNTIME_DIR,$XDG_RUNTIME_DIR,XDG_SESSION_TYPE,wayland,SWAYSOCK,$SWAYSOCK,GDK_BACKEND,wayland,XDG_DESKTOP_PORTAL_DIR,$XDG_DESKTOP_PORTAL_DIR,HOME,$HOME" \

@@ -507,6 +507,31 @@ TEST_F(TForm1Test, RefusalSaysHowToAllowAndOffersTheDesktopsDialog) {
     form_->reSeto();
 }
 
+TEST_F(TForm1Test, EscapeClosesTheRefusalMessage) {
+    script_->state->progress = CaptureProgress::Refused;
+    form_->btnGetClick();
+    QElapsedTimer t;
+    t.start();
+    while (!messageBox("captureRefusedMessage") && t.elapsed() < 3000) QTest::qWait(20);
+    QMessageBox* box = messageBox("captureRefusedMessage");
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_EQ(messageBox("captureRefusedMessage"), nullptr);
+    EXPECT_EQ(script_->created, 1) << "[Esc] must not start the desktop's dialog";
+}
+
+TEST_F(TForm1Test, ClosingTheDesktopsDialogReturnsWithoutAMessage) {
+    script_->state->progress = CaptureProgress::Cancelled;
+    form_->btnGetClick();
+    QElapsedTimer t;
+    t.start();
+    while (gamenModo && t.elapsed() < 3000) QTest::qWait(20);
+    expectToolBarState();
+    EXPECT_EQ(messageBox("captureErrorMessage"), nullptr);
+    EXPECT_EQ(messageBox("captureRefusedMessage"), nullptr);
+}
+
 TEST_F(TForm1Test, ShortcutPollActsOnlyOutsideCaptureModeAndModalWindows) {
     script_->frames = {screenFrame()};
     keys_->press(0x11);

@@ -41,7 +41,7 @@ timespec portalRequestTime() {
     return now;
 }
 
-std::optional<QByteArray> takePortalFile(const QString& path, const timespec& requestedAt) {
+std::optional<PortalFile> readPortalFile(const QString& path, const timespec& requestedAt) {
     const QByteArray name = path.toLocal8Bit();
     struct stat named {};
     if (name.isEmpty() || lstat(name.constData(), &named) != 0 || !ours(named, requestedAt))
@@ -49,25 +49,37 @@ std::optional<QByteArray> takePortalFile(const QString& path, const timespec& re
     const int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat opened {};
-    std::optional<QByteArray> bytes;
+    std::optional<PortalFile> file;
     // The file opened is the one checked (not replaced in between).
     if (fstat(fd, &opened) == 0 && sameFile(named, opened) && opened.st_size >= 0 &&
         opened.st_size < (qint64(1) << 31)) {
-        QByteArray data(qsizetype(opened.st_size), Qt::Uninitialized);
+        PortalFile f{QByteArray(qsizetype(opened.st_size), Qt::Uninitialized), opened.st_dev,
+                     opened.st_ino};
         qsizetype got = 0;
-        while (got < data.size()) {
-            const ssize_t n = read(fd, data.data() + got, size_t(data.size() - got));
+        while (got < f.bytes.size()) {
+            const ssize_t n = read(fd, f.bytes.data() + got, size_t(f.bytes.size() - got));
             if (n <= 0) break;
             got += n;
         }
-        if (got == data.size()) bytes = std::move(data);
+        if (got == f.bytes.size()) file = std::move(f);
     }
     close(fd);
-    // Removed only while the name still leads to that same file.
-    struct stat again {};
-    if (lstat(name.constData(), &again) == 0 && sameFile(named, again) && S_ISREG(again.st_mode))
+    return file;
+}
+
+void removePortalFile(const QString& path, const PortalFile& file) {
+    const QByteArray name = path.toLocal8Bit();
+    struct stat now {};
+    if (lstat(name.constData(), &now) == 0 && now.st_dev == file.device &&
+        now.st_ino == file.inode && S_ISREG(now.st_mode))
         unlink(name.constData());
-    return bytes;
+}
+
+std::optional<QByteArray> takePortalFile(const QString& path, const timespec& requestedAt) {
+    std::optional<PortalFile> file = readPortalFile(path, requestedAt);
+    if (!file) return std::nullopt;
+    removePortalFile(path, *file);
+    return std::move(file->bytes);
 }
 
 }  // namespace tessarin

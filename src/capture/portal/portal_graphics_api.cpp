@@ -15,29 +15,30 @@ DesktopRect deviceRectOf(const PortalMonitor& m) {
     return {m.logical.left, m.logical.top, m.deviceWidth, m.deviceHeight};
 }
 
-// One request per grabber, so one per capture object and per press: a refusal or failure is
-// final for it.
+// One request per grabber, so one per capture object and per press; a refusal is final. A
+// failure the portal answers is asked once more: KDE's portal fails its first screenshot at
+// times (it reads back a truncated picture of KWin's) and answers as if cancelled.
 class PortalScreenGrabber : public ScreenGrabber {
   public:
     PortalScreenGrabber(QDBusConnection bus, std::vector<PortalMonitor> monitors,
                         PortalMonitor chosen, bool interactive)
-        : monitors_(std::move(monitors)),
+        : bus_(std::move(bus)),
+          monitors_(std::move(monitors)),
           chosen_(chosen),
-          interactive_(interactive),
-          request_(std::move(bus), interactive) {}
+          interactive_(interactive) {}
 
     GraphicsResult grab(bool& changed) override {
         changed = false;
-        switch (request_.state()) {
+        if (!request_) {
+            startRequest();
+            return kGraphicsOk;  // the answer comes later
+        }
+        switch (request_->state()) {
             case PortalScreenshot::State::Idle:
-                request_.setFinished([this] {
-                    if (notify_) notify_();
-                });
-                request_.request();
-                return kGraphicsOk;  // the answer comes later
             case PortalScreenshot::State::Waiting:
                 return kGraphicsOk;
             case PortalScreenshot::State::Refused:
+            case PortalScreenshot::State::Cancelled:
             case PortalScreenshot::State::Failed:
                 return kGraphicsAccessLost;
             case PortalScreenshot::State::Done:
@@ -45,7 +46,7 @@ class PortalScreenGrabber : public ScreenGrabber {
         }
         if (taken_) return kGraphicsOk;  // the one picture was handed out already
         taken_ = true;
-        const QImage picture = request_.picture();
+        const QImage picture = request_->picture();
         QImage part = cropped(picture);
         if (part.isNull()) return kGraphicsFail;
         const std::size_t rowBytes = std::size_t(part.width()) * 4;
@@ -59,11 +60,14 @@ class PortalScreenGrabber : public ScreenGrabber {
     }
     GrabbedImage image() const override { return image_; }
     CaptureProgress progress() const override {
-        switch (request_.state()) {
+        if (!request_) return CaptureProgress::Working;
+        switch (request_->state()) {
             case PortalScreenshot::State::Waiting:
                 return CaptureProgress::AwaitingDesktop;
             case PortalScreenshot::State::Refused:
                 return CaptureProgress::Refused;
+            case PortalScreenshot::State::Cancelled:
+                return CaptureProgress::Cancelled;
             case PortalScreenshot::State::Failed:
                 return CaptureProgress::Failed;
             default:
@@ -73,13 +77,31 @@ class PortalScreenGrabber : public ScreenGrabber {
     void setNotify(std::function<void()> notify) override { notify_ = std::move(notify); }
 
   private:
-    // The chosen monitor's part at its device size (scaled where the picture drew the monitor
-    // at another scale); with the interactive dialog, whatever the user took.
+    void startRequest() {
+        request_ = std::make_unique<PortalScreenshot>(bus_, interactive_);
+        request_->setFinished([this] {
+            if (request_->failedByAnswer() && !askedAgain_) {
+                askedAgain_ = true;
+                // This runs inside the old request's own slot: it goes once that has returned.
+                request_.release()->deleteLater();
+                startRequest();
+                return;
+            }
+            if (notify_) notify_();
+        });
+        request_->request();
+    }
+
+    // The chosen monitor's part; where the picture drew the monitor larger than its own pixels
+    // (logical layout, a monitor at a smaller scale than another), brought down to its device
+    // size. Never enlarged: under GNOME's physical layout Qt 6.4 gives a scaled monitor its
+    // pixel size as logical size, and so twice its real device size. With the interactive
+    // dialog, whatever the user took.
     QImage cropped(const QImage& picture) const {
         const auto crop = portalCrop(picture.width(), picture.height(), monitors_, chosen_);
         if (!crop) return interactive_ ? picture : QImage();
         QImage part = picture.copy(crop->left, crop->top, crop->width, crop->height);
-        if (part.width() != chosen_.deviceWidth || part.height() != chosen_.deviceHeight) {
+        if (part.width() > chosen_.deviceWidth && part.height() > chosen_.deviceHeight) {
             part = part.scaled(chosen_.deviceWidth, chosen_.deviceHeight, Qt::IgnoreAspectRatio,
                                Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_RGB32);
@@ -87,10 +109,12 @@ class PortalScreenGrabber : public ScreenGrabber {
         return part;
     }
 
+    QDBusConnection bus_;
     std::vector<PortalMonitor> monitors_;
     PortalMonitor chosen_;
     bool interactive_;
-    PortalScreenshot request_;
+    std::unique_ptr<PortalScreenshot> request_;
+    bool askedAgain_ = false;
     bool taken_ = false;
     std::function<void()> notify_;
     std::shared_ptr<std::uint8_t[]> pixels_;

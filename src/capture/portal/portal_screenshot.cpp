@@ -7,6 +7,7 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include "capture/portal/portal_file.h"
@@ -20,6 +21,12 @@ namespace {
 const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
 const QString kResponse = QStringLiteral("Response");
 const QString kPermissionStore = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+// The call only hands back the request's path; nothing waits on it, so a portal that is
+// started by this call on a busy machine gets D-Bus's usual time to answer.
+constexpr int kRequestTimeoutMs = 25000;
+// How long a picture file that does not decode yet is given to be written to its end.
+constexpr int kPictureTries = 40;
+constexpr int kPictureRetryMs = 50;
 }  // namespace
 
 PortalScreenshot::PortalScreenshot(QDBusConnection bus, bool interactive, QObject* parent)
@@ -69,7 +76,7 @@ void PortalScreenshot::request() {
     options.insert(QStringLiteral("modal"), false);
     call << QString() << options;
     requestedAt_ = portalRequestTime();
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kRequestTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* w) { handleReturned(w); });
 }
@@ -111,10 +118,12 @@ void PortalScreenshot::finish(State state) {
 
 void PortalScreenshot::response(uint code, const QVariantMap& results) {
     if (state_ != State::Waiting) return;
-    if (code == 1) return finish(State::Refused);  // the user said no
+    answered_ = true;
+    // 1: the user cancelled the desktop's dialog (KDE also answers 1 when its screenshot failed).
+    if (code == 1 && interactive_) return finish(State::Cancelled);
     if (code != 0) {
-        // The portal says only "failed"; a refusal stored by the desktop is in its permission
-        // store (programs that are not sandboxed share the application id "").
+        // Whether the desktop refused shows in its permission store, where the portal keeps the
+        // user's answer to its question (programs outside a sandbox share the id "").
         stopListening();
         QDBusMessage lookup = QDBusMessage::createMethodCall(
             kPermissionStore, QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
@@ -127,10 +136,23 @@ void PortalScreenshot::response(uint code, const QVariantMap& results) {
     }
     // Only a local file: the portal writes the picture and hands us its name.
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
-    const std::optional<QByteArray> bytes =
-        uri.isLocalFile() ? takePortalFile(uri.toLocalFile(), requestedAt_) : std::nullopt;
-    if (!bytes) return finish(State::Failed);
-    const QImage picture = QImage::fromData(*bytes);
+    if (!uri.isLocalFile()) return finish(State::Failed);
+    stopListening();
+    takePicture(uri.toLocalFile(), kPictureTries);
+}
+
+void PortalScreenshot::takePicture(const QString& path, int triesLeft) {
+    if (state_ != State::Waiting) return;
+    const std::optional<PortalFile> file = readPortalFile(path, requestedAt_);
+    if (!file) return finish(State::Failed);
+    const QImage picture = QImage::fromData(file->bytes);
+    if (picture.isNull() && triesLeft > 1) {
+        // KDE's portal may answer before the file is complete.
+        QTimer::singleShot(kPictureRetryMs, this,
+                           [this, path, triesLeft] { takePicture(path, triesLeft - 1); });
+        return;
+    }
+    removePortalFile(path, *file);
     if (picture.isNull()) return finish(State::Failed);
     picture_ = picture.convertToFormat(QImage::Format_RGB32);
     finish(State::Done);

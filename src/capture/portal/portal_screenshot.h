@@ -21,7 +21,7 @@ namespace tessarin {
 class PortalScreenshot : public QObject {
     Q_OBJECT
   public:
-    enum class State { Idle, Waiting, Done, Refused, Failed };
+    enum class State { Idle, Waiting, Done, Refused, Cancelled, Failed };
 
     // interactive: the desktop's own screenshot dialog, where the user takes the picture.
     PortalScreenshot(QDBusConnection bus, bool interactive, QObject* parent = nullptr);
@@ -34,6 +34,8 @@ class PortalScreenshot : public QObject {
     State state() const { return state_; }
     // The picture once Done (opaque 32-bit B, G, R, 0xFF).
     const QImage& picture() const { return picture_; }
+    // Failed, and the desktop's portal answered (it did not just go missing or time out).
+    bool failedByAnswer() const { return state_ == State::Failed && answered_; }
     void setFinished(std::function<void()> finished) { finished_ = std::move(finished); }
 
   private Q_SLOTS:
@@ -45,10 +47,13 @@ class PortalScreenshot : public QObject {
     void listen(const QString& path);
     void stopListening();
     void finish(State state);
+    // Reads the picture file; a file still being written is read again a little later.
+    void takePicture(const QString& path, int triesLeft);
 
     QDBusConnection bus_;
     bool interactive_;
     State state_ = State::Idle;
+    bool answered_ = false;
     QString requestPath_;
     timespec requestedAt_{};
     QImage picture_;

@@ -57,6 +57,7 @@ struct Answer {
     QImage picture;
     QString name;
     int delayMs = 0;
+    int failFirst = 0;  // calls answered 1 (failed, as KDE's portal does) before this answer
 };
 
 // The portal's request object: Close() ends it without an answer.
@@ -107,9 +108,11 @@ class FakePortal : public QObject {
     void respond(const QString& path) {
         if (request_.closed) return;
         QString uri;
-        if (!answer_.name.isEmpty()) {
+        const uint code = calls <= answer_.failFirst ? 1 : answer_.code;
+        const bool failedFirst = code != answer_.code;
+        if (!failedFirst && !answer_.name.isEmpty()) {
             uri = QUrl::fromLocalFile(answer_.name).toString();
-        } else if (!answer_.picture.isNull()) {
+        } else if (!failedFirst && !answer_.picture.isNull()) {
             written = QStringLiteral("%1/Screenshot-%2.png").arg(dir_).arg(calls);
             answer_.picture.save(written);
             uri = QUrl::fromLocalFile(written).toString();
@@ -118,7 +121,7 @@ class FakePortal : public QObject {
             path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         QVariantMap results;
         results.insert(QStringLiteral("uri"), uri);
-        response << answer_.code << results;
+        response << code << results;
         bus_.send(response);
     }
 
@@ -190,8 +193,9 @@ bool frameWithin(TFMXDesktopDuplication& capture, int ms) {
             answered = false;
             if (capture.FrameGet()) return true;
         }
-        if (capture.progress() == CaptureProgress::Refused ||
-            capture.progress() == CaptureProgress::Failed)
+        const CaptureProgress progress = capture.progress();
+        if (progress == CaptureProgress::Refused || progress == CaptureProgress::Cancelled ||
+            progress == CaptureProgress::Failed)
             return false;
     }
     return false;
@@ -248,6 +252,25 @@ TEST_F(PortalCapture, TheChosenMonitorsPartOfThePortalsPictureAndTheFileRemoved)
     EXPECT_EQ(fake.portal().calls, 2);
 }
 
+TEST_F(PortalCapture, TheDesktopsOwnDialogKeepsWhatTheUserTook) {
+    {
+        // The user framed a part of the desktop in the desktop's dialog: not the monitor's size.
+        const QImage area = desktop_.copy(10, 5, 40, 30);
+        PortalOnBus fake({0, area}, dir_.path());
+        ASSERT_TRUE(fake.registered());
+        auto c = capture(oneMonitor(160, 48), 0, true);
+        ASSERT_TRUE(frameWithin(*c, 5000));
+        EXPECT_TRUE(fake.portal().interactive);
+        EXPECT_TRUE(sameAs(*c->Bitmap(), area));
+    }
+    // Closed without a picture: cancelled, not refused.
+    PortalOnBus closed({1, {}}, dir_.path());
+    ASSERT_TRUE(closed.registered());
+    auto c = capture(oneMonitor(160, 48), 0, true);
+    EXPECT_FALSE(frameWithin(*c, 5000));
+    EXPECT_EQ(c->progress(), CaptureProgress::Cancelled);
+}
+
 TEST_F(PortalCapture, WaitsForASlowAnswerWithoutBlocking) {
     // The portal answers 3 s later, on this same thread: only an event loop that keeps
     // running gets the answer at all.
@@ -261,7 +284,16 @@ TEST_F(PortalCapture, WaitsForASlowAnswerWithoutBlocking) {
     EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
 }
 
-TEST_F(PortalCapture, RefusalsAndFailuresAreFinalWithOneRequest) {
+TEST_F(PortalCapture, AFailureTheDesktopAnswersIsAskedOnceMore) {
+    PortalOnBus fake({0, desktop_, {}, 0, 1}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    auto c = capture(oneMonitor(160, 48));
+    ASSERT_TRUE(frameWithin(*c, 5000));
+    EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+    EXPECT_EQ(fake.portal().calls, 2);
+}
+
+TEST_F(PortalCapture, RefusalsAreFinalAndFailuresAskedOnceMore) {
     const QString old = dir_.filePath(QStringLiteral("old.png"));
     ASSERT_TRUE(desktop_.save(old));
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
@@ -277,7 +309,11 @@ TEST_F(PortalCapture, RefusalsAndFailuresAreFinalWithOneRequest) {
         CaptureProgress want;
     };
     const Case cases[] = {
-        {"the user said no", {1, desktop_}, {}, CaptureProgress::Refused},
+        {"the user said no (the portal keeps the answer)",
+         {1, {}},
+         QStringLiteral("no"),
+         CaptureProgress::Refused},
+        {"1 without a stored no (KDE's failed screenshot)", {1, {}}, {}, CaptureProgress::Failed},
         {"refused by the stored answer", {2, {}}, QStringLiteral("no"), CaptureProgress::Refused},
         {"the portal failed", {2, {}}, QStringLiteral("yes"), CaptureProgress::Failed},
         {"failed, no permission store", {2, {}}, {}, CaptureProgress::Failed},
@@ -297,7 +333,7 @@ TEST_F(PortalCapture, RefusalsAndFailuresAreFinalWithOneRequest) {
         // Asking again sends nothing more.
         EXPECT_FALSE(capture_->FrameGet()) << c.name;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        EXPECT_EQ(fake.portal().calls, 1) << c.name;
+        EXPECT_EQ(fake.portal().calls, c.want == CaptureProgress::Refused ? 1 : 2) << c.name;
     }
     EXPECT_TRUE(QFile::exists(old)) << "a file the portal did not make for us was removed";
 }
@@ -396,6 +432,10 @@ TEST(PortalCrop, Cases) {
     const PortalMonitor k4bLogical{{1920, 0, 1920, 1080}, 3840, 2160};
     const PortalMonitor k4bPhysical{{3840, 0, 1920, 1080}, 3840, 2160};
     const PortalMonitor leftOfOrigin{{-1920, 0, 1920, 1080}, 1920, 1080};
+    // GNOME 43's physical layout as Qt 6.4 describes it: a 1920 x 1080 monitor at scale 2 gets
+    // its pixel size as logical size, beside a monitor at scale 1.
+    const PortalMonitor gnomeAt2{{0, 0, 1920, 1080}, 3840, 2160};
+    const PortalMonitor gnomeAt1{{1920, 0, 1920, 1080}, 1920, 1080};
     // At 150 %: 2560 x 1440 is 1707 x 960 logical pixels.
     const PortalMonitor frac{{0, 0, 1707, 960}, 2560, 1440};
     struct Case {
@@ -445,6 +485,18 @@ TEST(PortalCrop, Cases) {
          {laptop, outerPhysical},
          outerPhysical,
          DesktopRect{2880, 0, 1920, 1080}},
+        {"GNOME, as Qt describes it: the monitor at 2",
+         3840,
+         1080,
+         {gnomeAt2, gnomeAt1},
+         gnomeAt2,
+         DesktopRect{0, 0, 1920, 1080}},
+        {"GNOME, as Qt describes it: the monitor at 1",
+         3840,
+         1080,
+         {gnomeAt2, gnomeAt1},
+         gnomeAt1,
+         DesktopRect{1920, 0, 1920, 1080}},
         {"monitor left of the origin",
          3840,
          1080,

@@ -16,7 +16,7 @@ class Desktop {
     // Moves the pointer to a point of the desktop (logical units) and clicks a button there
     // (Linux input button code, 0 for none).
     virtual QString pointer(int x, int y, int button) = 0;
-    // The whole desktop at its pixels, saved as PNG.
+    // The whole desktop at its pixels, saved as PNG (KDE: not saved when path is empty).
     virtual QString screenshot(const QString& path) = 0;
     // The clipboard's content of one type.
     virtual QString clipboard(const QString& mimeType, QByteArray& data) = 0;

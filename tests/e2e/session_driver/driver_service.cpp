@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <vector>
 
 #include "kde_desktop.h"
 #include "key_codes.h"
@@ -26,6 +31,29 @@ void DriverService::Pointer(int x, int y, int button) {
 
 void DriverService::Screenshot(const QString& path) {
     failIf(desktop_->screenshot(path));
+}
+
+QString DriverService::ScreenshotTimes(int count) {
+    // GNOME Shell writes its picture to a file as part of the call; KWin hands over raw pixels.
+    const QString path =
+        !kde_ ? QDir::temp().filePath(QStringLiteral("tessarin-timing.png")) : QString();
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (const QString e = desktop_->screenshot(path); !e.isEmpty()) {
+            failIf(e);
+            return {};
+        }
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    if (!path.isEmpty()) QFile::remove(path);
+    if (ms.empty()) return {};
+    std::sort(ms.begin(), ms.end());
+    return QStringLiteral("%1 %2 %3\n")
+        .arg(ms[ms.size() / 2], 0, 'f', 1)
+        .arg(ms.front(), 0, 'f', 1)
+        .arg(ms.back(), 0, 'f', 1);
 }
 
 QByteArray DriverService::Clipboard(const QString& mimeType) {

@@ -1,11 +1,14 @@
 #include "gnome_desktop.h"
 
+#include <poll.h>
 #include <unistd.h>
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QStringList>
 #include <QThread>
+#include <cerrno>
 
 namespace {
 
@@ -101,9 +104,15 @@ QString GnomeDesktop::clipboard(const QString& mimeType, QByteArray& data) {
     if (!errorOf(reply).isEmpty()) return errorOf(reply);
     const QDBusUnixFileDescriptor fd = reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
     if (!fd.isValid()) return QStringLiteral("no file descriptor");
+    // Mutter hands over a non-blocking pipe and writes into it as the owner answers.
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.fileDescriptor(), buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{fd.fileDescriptor(), POLLIN, 0};
+            if (poll(&p, 1, kTimeoutMs) <= 0) return QStringLiteral("clipboard read timed out");
+            continue;
+        }
         if (n < 0) return QStringLiteral("clipboard read failed");
         if (n == 0) break;
         data.append(buffer, int(n));

@@ -148,6 +148,7 @@ QString KdeDesktop::screenshot(const QString& path) {
             .arg(width)
             .arg(height)
             .arg(stride);
+    if (path.isEmpty()) return {};
     const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), width, height, stride,
                        format);
     return image.convertToFormat(QImage::Format_RGB32).save(path) ? QString()
