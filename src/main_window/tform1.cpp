@@ -260,13 +260,8 @@ bool TForm1::event(QEvent* event) {
         minimiseAllowed_ = false;
         allowMinimise(winId(), false);
     }
-    // The compositor has made the window full screen (the frozen picture can show), or has
-    // ended it (the tool bar's size can be set).
-    if (event->type() == QEvent::Resize && screen()) {
-        const bool fullSize = size() == screen()->geometry().size();
-        if (revealPending_ && fullSize) revealPicture();
-        if (!restoredSize_.isEmpty() && !fullSize) applyRestoredSize();
-    }
+    // The compositor's answer to full screen on or off (Wayland, tform1_look.cpp).
+    if (event->type() == QEvent::Resize) compositorResized();
     switch (event->type()) {
         case QEvent::Show:
         case QEvent::Move:

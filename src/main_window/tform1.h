@@ -164,6 +164,7 @@ class TForm1 : public QWidget {
     void setSeeThrough(bool seeThrough);
     void showPictureFullScreen(QScreen* screen);
     void revealPicture();
+    void compositorResized();
     void backToToolBarLook();
     // Wayland: the tool bar's size waits until the compositor has ended full screen.
     bool sizeOnceRestored(QSize size);
@@ -212,7 +213,9 @@ class TForm1 : public QWidget {
     CaptureUse nextCaptureUse_ = CaptureUse::Capture;
     ToolBarLook look_;
     bool seeThrough_ = false;     // the window stays with nothing drawn (Wayland)
+    QSize toolBarSize_;           // the window's size when it left the tool bar
     bool revealPending_ = false;  // the picture shows once the window has turned full screen
+    QSize sizeAsked_;             // the window's size when full screen was asked on or off
     QTimer* revealTimer_ = nullptr;
     QSize restoredSize_;  // the tool bar's size, set once full screen has ended
     QTimer* restoreTimer_ = nullptr;

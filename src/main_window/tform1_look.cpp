@@ -58,6 +58,7 @@ void TForm1::prepareFullScreen(QScreen* screen) {
 }
 
 void TForm1::takeOutOfPicture(QScreen* screen) {
+    toolBarSize_ = size();
     if (titleStrip) titleStrip->hide();
     if (look_.hiding == ToolBarHiding::Unmap) {
         hide();  // before it turns full screen, so nothing of it shows in the picture
@@ -93,13 +94,22 @@ void TForm1::showPictureFullScreen(QScreen* screen) {
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
     }
     // Shown once the compositor has made the window full screen: drawn into the tool bar's
-    // size first, the picture would flash small where the tool bar was.
+    // size first, the picture would flash small where the tool bar was. Its answer is the
+    // window's next size (the screen's size as Qt gives it need not be the window's: GNOME at
+    // scale 2 in its physical layout).
     revealPending_ = true;
-    if (size() == screen->geometry().size()) {
-        revealPicture();
+    if (size() != toolBarSize_) {
+        revealPicture();  // full screen already (KWin)
     } else {
+        sizeAsked_ = size();
         revealTimer_->start();
     }
+}
+
+void TForm1::compositorResized() {
+    if (size() == sizeAsked_) return;
+    if (revealPending_) revealPicture();
+    if (!restoredSize_.isEmpty()) applyRestoredSize();
 }
 
 void TForm1::revealPicture() {
@@ -115,13 +125,12 @@ void TForm1::revealPicture() {
 
 bool TForm1::sizeOnceRestored(QSize size) {
     // Never full screen (the picture did not come): nothing for the compositor to undo.
-    if (look_.hiding == ToolBarHiding::Unmap || !screen() ||
-        this->size() != screen()->geometry().size())
-        return false;
+    if (look_.hiding == ToolBarHiding::Unmap || this->size() == toolBarSize_) return false;
     // A size set before the compositor has answered the end of full screen makes KWin keep
     // the window full screen (at that size, at the screen's corner): the tool bar's size is
     // set once the compositor has sized the window back.
     restoredSize_ = size;
+    sizeAsked_ = this->size();
     restoreTimer_->start();
     return true;
 }
