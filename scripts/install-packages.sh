@@ -19,12 +19,15 @@ package=(dpkg-dev file lintian desktop-file-utils appstream)
 # portals (tests/e2e/desktop_session.sh). KDE's portal builds its QML dialogs even for a
 # screenshot that asks nothing, and needs these QML modules and Plasma's dialogs for that (and
 # the PipeWire one for its screen-cast dialog). WirePlumber links screen casts; libpipewire's
-# headers build the screen-cast probe of bench/desktop.
+# headers build the screen-cast probe of bench/desktop. The tool bar's tests: GNOME's settings
+# daemon runs its custom shortcuts, XWayland its X11 windows; kbuildsycoca5 lets KDE find a new
+# desktop entry.
 desktops=(gnome-shell xdg-desktop-portal-gnome kwin-wayland xdg-desktop-portal-kde qtwayland5
           qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
           qml-module-qtquick-window2 qml-module-qtquick-templates2 qml-module-qtgraphicaleffects
           qml-module-org-kde-pipewire plasma-workspace plasma-wayland-protocols xdg-user-dirs
-          wireplumber libpipewire-0.3-dev)
+          wireplumber libpipewire-0.3-dev
+          gnome-settings-daemon xwayland libkf5service-bin)
 # Only to draw the program's icons again from their vector form (scripts/render-icons.sh).
 icons=(librsvg2-bin)
 

@@ -223,6 +223,26 @@ wtype -s 300 -k Escape
 leaves_full_screen() { ! is_full_screen; }
 wait_for leaves_full_screen || fail "[Esc] did not return to the tool bar"
 
+note "five more trips into capture mode and back: the tool bar stays where it is"
+# Where the tool bar is: what differs from the desktop without it.
+bounds() { $IM_CONVERT "$work/ref.png" "$1" -compose difference -composite -threshold 0 -format '%@' info:; }
+sleep 0.5
+grim "$work/toolbar.png"
+place=$(bounds "$work/toolbar.png")
+width=${place%%x*}
+[ "$width" -gt 0 ] && [ "$width" -lt $((400 * scale)) ] || fail "no tool bar in grim's picture ($place)"
+for i in 1 2 3 4 5; do
+    ./tessarin --capture || fail "--capture was not delivered"
+    wait_for is_full_screen || fail "round $i: capture mode did not go full screen"
+    sleep 0.5
+    wtype -s 300 -k Escape
+    wait_for leaves_full_screen || fail "round $i: [Esc] did not return to the tool bar"
+    sleep 0.5
+    grim "$work/back.png"
+    now=$(bounds "$work/back.png")
+    [ "$now" = "$place" ] || fail "round $i: the tool bar came back at $now, not at $place"
+done
+
 note "tessarin --quit"
 [ ! -e Tessarin.ini ] || fail "settings written before the close"
 ./tessarin --quit || fail "--quit was not delivered"
