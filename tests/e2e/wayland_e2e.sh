@@ -105,7 +105,11 @@ SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n1)
 export SWAYSOCK
 tree() { swaymsg -t get_tree; }
 has_window() { tree | grep -q "\"app_id\": \"$app_id\""; }
-is_full_screen() { tree | grep -q '"fullscreen_mode": 1'; }
+# The program's own window full screen (sway's workspaces carry a fullscreen_mode too; in its
+# tree a window names its full-screen mode a few keys before its app id).
+is_full_screen() {
+    tree | tr -d ' \n' | grep -q "\"fullscreen_mode\":1,\"sticky\":[a-z]*,\"pid\":[0-9]*,\"app_id\":\"$app_id\""
+}
 # Pixels of the output (the screenshot is at the output's own resolution).
 W=$((1280)) H=$((800))
 
