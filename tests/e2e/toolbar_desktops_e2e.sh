@@ -87,9 +87,11 @@ tessarin_windows() { windows | awk -F'\t' '$2 ~ /^Tessarin( <[0-9]+>)?$/ && $4 !
 is_capture_mode() { tessarin_windows | grep -q ",$LW,$LH"$'\t'; }
 leaves_capture_mode() { ! is_capture_mode; }
 capture_has_keyboard() { tessarin_windows | grep ",$LW,$LH"$'\t' | grep -q active; }
-messages() {  # the program's windows that are neither capture mode nor the tool bar
+# The program's windows that are neither capture mode nor the tool bar (its frame included;
+# in the window list's units).
+messages() {
     tessarin_windows | awk -F'\t' -v W="$LW" -v H="$LH" '{split($3, g, ",")
-        if (!(g[3] == W && g[4] == H) && !(g[3] <= 200 * '"$scale"' && g[4] <= 130 * '"$scale"'))
+        if (!(g[3] == W && g[4] == H) && !(g[3] <= 200 && g[4] <= 130))
             print g[3] "x" g[4]}'
 }
 message_shown() { [ -n "$(messages)" ]; }
@@ -205,17 +207,23 @@ if [ "$mode" != gnome-wayland ]; then
     sleep 0.5
     session_driver keys ctrl+alt+g
     wait_for is_capture_mode || fail "[Ctrl]+[Alt]+G did not enter capture mode"
-    sleep 0.5
-    capture_has_keyboard || fail "capture mode from the shortcut does not have the keyboard"
-
-    note "[F1], its message closed with Return, [Esc]"
-    session_driver keys F1
-    wait_for message_shown || fail "no message after [F1]"
-    session_driver keys Return
-    wait_for no_message || fail "Return did not close the message"
-    session_driver keys Escape
-    wait_for leaves_capture_mode || fail "[Esc] did not return to the tool bar"
+else
+    # No shortcut that GNOME runs on Wayland here: capture mode asked for with the tool bar
+    # active, as after its "G".
+    (cd ../app && ./tessarin --capture) || fail "--capture was not delivered"
+    wait_for is_capture_mode || fail "capture mode did not come"
 fi
+sleep 0.5
+capture_has_keyboard || fail "capture mode does not have the keyboard"
+
+note "[F1], its message closed with Return, [Esc]"
+session_driver keys F1
+wait_for message_shown || fail "no message after [F1]"
+session_driver screenshot copied.png
+session_driver keys Return
+wait_for no_message || fail "Return did not close the message"
+session_driver keys Escape
+wait_for leaves_capture_mode || fail "[Esc] did not return to the tool bar"
 
 (cd ../app && ./tessarin --quit) || fail "--quit was not delivered"
 wait_for has_ended "$tessarin_pid" || fail "the program did not end"
