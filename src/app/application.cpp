@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 #include "app/desktop_shortcut_rules.h"
@@ -58,6 +59,10 @@ int runApplication(QApplication& app) {
 
     Form1->show();
     desktopShortcuts.start();
+    QObject::connect(&keepAbove, &KWinKeepAbove::finished, [](bool running) {
+        if (!running)
+            std::fprintf(stderr, "tessarin: KWin could not be asked to keep the windows above\n");
+    });
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
         currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "KDE")) {
         keepAbove.start();

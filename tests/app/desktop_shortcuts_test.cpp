@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/fake_shortcuts_portal.h"
+#include "dialogs/dialog_fixture.h"
 #include "dialogs/tform4.h"
 #include "main_window/tform1.h"
 #include "test_application.h"
@@ -85,6 +86,7 @@ TEST_F(DesktopShortcutsTest, ToolBarAnswersWhileThePortalTakesThreeSeconds) {
 
     ASSERT_TRUE(within(10000, [&] { return shortcuts.portal().status() == Status::Answered; }));
     EXPECT_EQ(shown(*form4_), "登録済み;登録済み;登録済み;");
+    EXPECT_EQ(test::clippedTexts(form4_.get()), "");
 }
 
 // A new letter in the shortcut window is bound at once; on X11 the column stays hidden and
@@ -110,6 +112,18 @@ TEST_F(DesktopShortcutsTest, NewLetterIsBoundAndShown) {
     EXPECT_EQ(shortcuts.portal().triggers()[0], QStringLiteral("Ctrl+Alt+M"));
     EXPECT_EQ(shown(*form4_), "登録済み;登録済み;登録済み;");
     EXPECT_FALSE(form4_->btnGnomeAdd->isVisibleTo(form4_.get()));
+
+    // GNOME's offer and a long key of the desktop's own fit the window.
+    DesktopShortcutView gnome;
+    gnome.shown = true;
+    gnome.keys = {QStringLiteral("Ctrl+Alt+Shift+M"), QStringLiteral("登録済み"),
+                  QStringLiteral("未登録")};
+    gnome.offerGnome = true;
+    gnome.gnomeAdded = true;
+    form4_->showDesktopShortcuts(gnome);
+    EXPECT_TRUE(form4_->btnGnomeAdd->isVisibleTo(form4_.get()));
+    EXPECT_TRUE(form4_->btnGnomeRemove->isVisibleTo(form4_.get()));
+    EXPECT_EQ(test::clippedTexts(form4_.get()), "");
 }
 
 }  // namespace
