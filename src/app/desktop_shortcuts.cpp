@@ -28,7 +28,8 @@ DesktopShortcuts::DesktopShortcuts(TForm1* form1, TForm4* form4, bool programRea
       form4_(form4),
       programReadsKeys_(programReadsKeys),
       gnome_(std::move(gnome)),
-      portal_(busName) {
+      portal_(busName),
+      kde_(currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "KDE")) {
     // The About window's key monitoring switch stops the desktop's shortcuts as it stops the poll.
     connect(&portal_, &PortalShortcuts::activated, form1_, [this](int action) {
         if (form1_->TtimKeyGet->isActive()) form1_->shortcutAction(action);
@@ -46,7 +47,8 @@ DesktopShortcuts::~DesktopShortcuts() = default;
 
 void DesktopShortcuts::start() {
     if (programReadsKeys_) return;
-    portal_.bind(lettersInForce());
+    askedLetters_ = lettersInForce();
+    portal_.bind(askedLetters_);
 }
 
 bool DesktopShortcuts::eventFilter(QObject* watched, QEvent* event) {
@@ -59,7 +61,16 @@ void DesktopShortcuts::lettersChanged() {
     // that is not there is not asked again at every click.
     if (!programReadsKeys_ && portal_.status() != PortalShortcuts::Status::NoPortal &&
         portal_.status() != PortalShortcuts::Status::Idle) {
-        portal_.bind(lettersInForce());
+        const std::array<QChar, 3> letters = lettersInForce();
+        std::array<bool, 3> changed{};
+        for (std::size_t i = 0; i < 3; ++i) changed[i] = letters[i] != askedLetters_[i];
+        askedLetters_ = letters;
+        if (kde_ && portal_.status() == PortalShortcuts::Status::Answered) {
+            // KDE keeps the keys it has: they are set first, then the portal reports them.
+            kdeKeys_.set(letters, changed, [this, letters] { portal_.bind(letters); });
+        } else {
+            portal_.bind(letters);
+        }
     }
     refresh();
 }

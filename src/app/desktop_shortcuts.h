@@ -3,6 +3,7 @@
 #include <QObject>
 #include <memory>
 
+#include "app/kde_shortcut_keys.h"
 #include "app/portal_shortcuts.h"
 #include "platform/gnome_shortcuts.h"
 
@@ -42,6 +43,9 @@ class DesktopShortcuts : public QObject {
     bool programReadsKeys_;
     std::unique_ptr<GnomeShortcuts> gnome_;
     PortalShortcuts portal_;
+    KdeShortcutKeys kdeKeys_;
+    bool kde_ = false;
+    std::array<QChar, 3> askedLetters_{};  // the letters the portal was last asked to bind
 };
 
 }  // namespace tessarin

@@ -89,8 +89,9 @@ TEST_F(DesktopShortcutsTest, ToolBarAnswersWhileThePortalTakesThreeSeconds) {
     EXPECT_EQ(test::clippedTexts(form4_.get()), "");
 }
 
-// A new letter in the shortcut window is bound at once; on X11 the column stays hidden and
-// nothing is asked.
+// A new letter in the shortcut window is bound at once, on KDE Plasma through its shortcut
+// service (it keeps the key it has otherwise); on X11 the column stays hidden and nothing is
+// asked.
 TEST_F(DesktopShortcutsTest, NewLetterIsBoundAndShown) {
     PortalOnBus fake({FakeShortcutsPortal::Desktop::Plasma527});
     ASSERT_TRUE(fake.registered());
@@ -100,7 +101,9 @@ TEST_F(DesktopShortcutsTest, NewLetterIsBoundAndShown) {
         EXPECT_EQ(shown(*form4_), "(hidden);(hidden);(hidden);");
         EXPECT_EQ(x11.portal().status(), Status::Idle);
     }
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
     DesktopShortcuts shortcuts(form1_.get(), form4_.get(), false, nullptr);
+    qunsetenv("XDG_CURRENT_DESKTOP");
     shortcuts.start();
     ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::Answered; }));
     form4_->rbtn1->setChecked(true);

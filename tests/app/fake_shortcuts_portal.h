@@ -2,8 +2,9 @@
 
 // A fake org.freedesktop.portal.GlobalShortcuts on the test's private session bus (the tests run
 // under dbus-run-session), as xdg-desktop-portal 1.16 offers it with two kinds of desktop
-// behind it: KDE Plasma 5.27 (binds the shortcuts given to CreateSession; BindShortcuts only
-// opens its settings) and the standard one (binds in BindShortcuts). It runs on a connection
+// behind it: KDE Plasma 5.27 (binds the shortcuts given to CreateSession, keeping the key it
+// has for one it has seen before; BindShortcuts only opens its settings; KDE's shortcut service
+// sets a key on request) and the standard one (binds in BindShortcuts). It runs on a connection
 // and a thread of its own, and may answer late.
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -90,6 +91,12 @@ class FakeShortcutsPortal : public QObject {
                << QVariantMap();
         bus_.send(signal);
     }
+    // KDE's shortcut service: setForeignShortcut(actionId, keys) for the component's action,
+    // keys as Qt's key codes ([Ctrl]+[Alt]+letter only here).
+    void setKey(const QString& id, int key) {
+        QMutexLocker lock(&mutex_);
+        keys_[id] = QStringLiteral("Ctrl+Alt+%1").arg(QChar(key & 0xffff));
+    }
     // The path of the session the client opened last.
     QString lastSession() {
         QMutexLocker lock(&mutex_);
@@ -127,7 +134,14 @@ class FakeShortcutsPortal : public QObject {
         QVariantMap results;
         results.insert(QStringLiteral("session_handle"), session);
         if (behaviour_.desktop == Desktop::Plasma527) {
-            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(bound(shortcuts)));
+            QList<FakeShortcut> kept = bound(shortcuts);
+            QMutexLocker lock(&mutex_);
+            for (FakeShortcut& s : kept) {
+                QVariant& key = keys_[s.id];  // the first key stays
+                if (!key.isValid()) key = s.properties.value(QStringLiteral("trigger_description"));
+                s.properties.insert(QStringLiteral("trigger_description"), key);
+            }
+            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(kept));
         }
         return respond(call, requestPath(call, options), 0, results);
     }
@@ -205,7 +219,24 @@ class FakeShortcutsPortal : public QObject {
     QMutex mutex_;
     Log log_;
     QString lastSession_;
+    std::map<QString, QVariant> keys_;  // Plasma 5.27: the key of each shortcut it has seen
     std::map<QString, std::unique_ptr<FakePortalSession>> sessions_;  // the fake's thread only
+};
+
+// org.kde.KGlobalAccel's setForeignShortcut, handing the key to the fake portal.
+class FakeKGlobalAccel : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.KGlobalAccel")
+  public:
+    explicit FakeKGlobalAccel(FakeShortcutsPortal* portal) : portal_(portal) {}
+  public Q_SLOTS:
+    void setForeignShortcut(const QStringList& actionId, const QList<int>& keys) {
+        if (actionId.size() >= 2 && actionId[0] == QLatin1String("Tessarin") && !keys.isEmpty())
+            portal_->setKey(actionId[1], keys.first());
+    }
+
+  private:
+    FakeShortcutsPortal* portal_;
 };
 
 // The fake registered as the portal on a connection and a thread of its own.
@@ -220,22 +251,30 @@ class PortalOnBus {
         portal_ = new FakeShortcutsPortal(bus_, behaviour);
         portal_->moveToThread(&thread_);
         bus_.registerObject(kPortalPath, portal_, QDBusConnection::ExportAllSlots);
+        kglobalaccel_ = new FakeKGlobalAccel(portal_);
+        kglobalaccel_->moveToThread(&thread_);
+        bus_.registerObject(QStringLiteral("/kglobalaccel"), kglobalaccel_,
+                            QDBusConnection::ExportAllSlots);
         // The name is taken on the fake's thread: QtDBus takes a name taken on the client's
         // thread for the client's own and would match the portal's signals against the client.
         QMetaObject::invokeMethod(
             portal_,
             [this] {
                 registered_ =
-                    bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+                    bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop")) &&
+                    bus_.registerService(QStringLiteral("org.kde.kglobalaccel"));
             },
             Qt::BlockingQueuedConnection);
     }
     ~PortalOnBus() {
         bus_.unregisterObject(kPortalPath);
+        bus_.unregisterObject(QStringLiteral("/kglobalaccel"));
         QMetaObject::invokeMethod(
             portal_,
             [this] {
                 bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+                bus_.unregisterService(QStringLiteral("org.kde.kglobalaccel"));
+                delete kglobalaccel_;
                 delete portal_;
             },
             Qt::BlockingQueuedConnection);
@@ -250,6 +289,7 @@ class PortalOnBus {
     QDBusConnection bus_;
     QThread thread_;
     FakeShortcutsPortal* portal_;
+    FakeKGlobalAccel* kglobalaccel_;
     bool registered_ = false;
 };
 

@@ -110,7 +110,7 @@ TEST_F(PortalShortcutsTest, BindsOnEitherKindOfDesktopAndActsOnItsOwnSessionOnly
 // New letters close the old session first (its token is taken again) and bind in a new one;
 // letters changed again while the desktop still answers are bound once it has.
 TEST_F(PortalShortcutsTest, NewLettersAreBoundInANewSession) {
-    PortalOnBus fake({Desktop::Plasma527, 0, false, 300});
+    PortalOnBus fake({Desktop::Standard, 0, false, 300});
     ASSERT_TRUE(fake.registered());
     PortalShortcuts shortcuts;
     shortcuts.bind({QChar('G'), QChar('S'), QChar('X')});
@@ -126,6 +126,20 @@ TEST_F(PortalShortcutsTest, NewLettersAreBoundInANewSession) {
     const FakeShortcutsPortal::Log log = fake.portal().log();
     EXPECT_EQ(log.closes, 2);
     EXPECT_EQ(log.sessionTokens.size(), 3);
+}
+
+// KDE Plasma keeps the key it has for a shortcut it has seen: the portal alone does not move it,
+// and the answer says so (the shortcut-key window shows the key KDE kept).
+TEST_F(PortalShortcutsTest, PlasmaKeepsTheKeyItHas) {
+    PortalOnBus fake({Desktop::Plasma527});
+    ASSERT_TRUE(fake.registered());
+    PortalShortcuts shortcuts;
+    shortcuts.bind({QChar('G'), QChar('S'), QChar('X')});
+    ASSERT_EQ(settled(shortcuts), Status::Answered);
+    shortcuts.bind({QChar('M'), QChar('S'), QChar('X')});
+    ASSERT_TRUE(within(5000, [&] { return fake.portal().log().createSessions == 2; }));
+    ASSERT_EQ(settled(shortcuts), Status::Answered);
+    EXPECT_EQ(shortcuts.triggers()[0], QStringLiteral("Ctrl+Alt+G"));
 }
 
 // Each way the desktop can fail to bind is told apart from the others and from "not asked".
