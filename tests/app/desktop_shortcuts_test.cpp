@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -127,6 +128,54 @@ TEST_F(DesktopShortcutsTest, NewLetterIsBoundAndShown) {
     EXPECT_TRUE(form4_->btnGnomeAdd->isVisibleTo(form4_.get()));
     EXPECT_TRUE(form4_->btnGnomeRemove->isVisibleTo(form4_.get()));
     EXPECT_EQ(test::clippedTexts(form4_.get()), "");
+}
+
+// GNOME's custom shortcuts in memory: what the program reads and writes there.
+class MemoryGnomeShortcuts : public GnomeShortcuts {
+  public:
+    Entries read() override { return entries; }
+    bool write(const Entries& e) override {
+        ++writes;
+        if (refuse) return false;
+        entries = e;
+        return true;
+    }
+    Entries entries;
+    int writes = 0;
+    bool refuse = false;
+};
+
+// GNOME (no shortcuts portal): the window offers GNOME's custom shortcuts, writes them only at
+// the click, shows them bound, and removes them again; a refused write is said.
+TEST_F(DesktopShortcutsTest, GnomeShortcutsOnlyWhenAskedAndRemovedAgain) {
+    auto memory = std::make_unique<MemoryGnomeShortcuts>();
+    MemoryGnomeShortcuts* gnome = memory.get();
+    DesktopShortcuts shortcuts(form1_.get(), form4_.get(), false, std::move(memory));
+    shortcuts.start();
+    ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::NoPortal; }));
+    form4_->show();
+    EXPECT_EQ(gnome->writes, 0) << "written without the user asking";
+    EXPECT_EQ(shown(*form4_), "未登録;未登録;未登録;");
+    ASSERT_TRUE(form4_->btnGnomeAdd->isVisibleTo(form4_.get()));
+    EXPECT_FALSE(form4_->btnGnomeRemove->isVisibleTo(form4_.get()));
+
+    QTest::mouseClick(form4_->btnGnomeAdd, Qt::LeftButton);
+    EXPECT_EQ(gnome->writes, 1);
+    ASSERT_TRUE(gnome->entries[0]);
+    EXPECT_EQ(gnome->entries[0]->binding, "<Control><Alt>g");
+    const std::string program = QCoreApplication::applicationFilePath().toStdString();
+    EXPECT_EQ(gnome->entries[2]->command, "'" + program + "' --quit");
+    EXPECT_EQ(shown(*form4_), "登録済み;登録済み;登録済み;");
+    ASSERT_TRUE(form4_->btnGnomeRemove->isVisibleTo(form4_.get()));
+
+    QTest::mouseClick(form4_->btnGnomeRemove, Qt::LeftButton);
+    for (const auto& e : gnome->entries) EXPECT_FALSE(e);
+    EXPECT_EQ(shown(*form4_), "未登録;未登録;未登録;");
+
+    gnome->refuse = true;
+    QTest::mouseClick(form4_->btnGnomeAdd, Qt::LeftButton);
+    EXPECT_NE(form4_->findChild<QWidget*>(QStringLiteral("gnomeWriteError")), nullptr);
+    form4_->hide();
 }
 
 }  // namespace
