@@ -111,14 +111,15 @@ void Loupe::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(kGridOffset + i * cell, kGridOffset, 1, grid), line);
         p.fillRect(QRect(kGridOffset, kGridOffset + i * cell, grid, 1), line);
     }
-    // The crosshair's box on the pointer's pixel: dark outside, light inside, on its edge.
+    // The crosshair's box on the pointer's pixel: dark on the grid lines around it, light just
+    // inside them; the cells around keep every pixel of theirs.
     const QRect centre(kGridOffset + half * cell, kGridOffset + half * cell, cell, cell);
-    p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(centre.adjusted(-1, -1, 0, 0));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(centre);  // a stroked rectangle covers its size plus the pen's width
     if (cell >= 5) {
         p.setPen(QPen(Qt::white, 1));
-        p.drawRect(centre.adjusted(0, 0, -1, -1));
+        p.drawRect(centre.adjusted(1, 1, -1, -1));
     }
     p.restore();
 
