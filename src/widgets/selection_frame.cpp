@@ -115,7 +115,9 @@ bool SelectionFrame::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         case QEvent::MouseMove: {
-            const QPointF at = static_cast<QMouseEvent*>(event)->position();
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (!(e->buttons() & Qt::LeftButton)) dropLostDrag();
+            const QPointF at = e->position();
             const bool drawing = drag_ == Drag::DrawPending || drag_ == Drag::Draw;
             if (drawing) dragTo(at);
             Q_EMIT pointerAt(at);
@@ -167,6 +169,7 @@ void SelectionFrame::mousePressEvent(QMouseEvent* event) {
 
 void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
     const QPointF parentPoint = event->position() + QPointF(QWidget::pos());
+    if (!(event->buttons() & Qt::LeftButton)) dropLostDrag();
     moveOrHover(event);
     Q_EMIT pointerAt(parentPoint);
 }
@@ -274,6 +277,15 @@ void SelectionFrame::dragTo(QPointF now) {
     h_ = float(btm - t);
     syncGeometry();
     Q_EMIT draggedByUser();
+}
+
+void SelectionFrame::dropLostDrag() {
+    // The release went to another window (a message that opened during the drag): the drag
+    // ended where the frame is, and it was no click.
+    if (drag_ == Drag::None) return;
+    const bool changed = drag_ != Drag::DrawPending;
+    drag_ = Drag::None;
+    if (changed) Q_EMIT dragFinished();
 }
 
 bool SelectionFrame::finishDrag() {

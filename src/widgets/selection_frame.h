@@ -10,7 +10,8 @@ namespace tessarin {
 // corner grips to resize freely; a drag on the parent outside the frame draws a new frame from
 // the press to the release point. While dragged it stays inside the parent's bounds (or the
 // bounds set with setDragBounds) and never gets smaller than the minimum size.
-// Position and size are kept as floats; the widget's own geometry is whole pixels.
+// Position and size are kept as floats; the widget's own geometry is whole pixels. Moves
+// without a button over the parent reach the frame's signals when the parent tracks the mouse.
 class SelectionFrame : public QWidget {
     Q_OBJECT
   public:
@@ -73,6 +74,7 @@ class SelectionFrame : public QWidget {
     void startDrawing(QPointF parentPoint);
     void dragTo(QPointF parentPoint);
     bool finishDrag();
+    void dropLostDrag();
 
     float x_ = 0, y_ = 0, w_ = 70, h_ = 70;
     QColor color_ = Qt::black;
