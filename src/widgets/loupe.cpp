@@ -26,7 +26,7 @@ Loupe::Loupe(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted: moving the loupe repaints only the picture it uncovers.
     setAttribute(Qt::WA_OpaquePaintEvent);
     QFont f = font();
-    f.setPixelSize(11);
+    f.setPixelSize(12);
     setFont(f);
     hide();
 }
@@ -73,6 +73,32 @@ QString Loupe::colourText() const {
         .toUpper();
 }
 
+const QImage& Loupe::overlay(int cell) {
+    const int grid = kCells * cell;
+    if (overlay_.width() == grid + 1) return overlay_;
+    overlay_ = QImage(grid + 1, grid + 1, QImage::Format_ARGB32_Premultiplied);
+    overlay_.fill(Qt::transparent);
+    QPainter p(&overlay_);
+    const int half = kCells / 2;
+    // The grid takes the first row and column of each cell; the rest of the cell is the pixel.
+    for (int i = 1; i < kCells; ++i) {
+        const QColor& line = (i == half || i == half + 1) ? kCrosshair : kGrid;
+        p.fillRect(QRect(i * cell, 0, 1, grid), line);
+        p.fillRect(QRect(0, i * cell, grid, 1), line);
+    }
+    // The crosshair's box on the pointer's pixel: dark on the grid lines around it, light just
+    // inside them; the cells around keep every pixel of theirs.
+    const QRect centre(half * cell, half * cell, cell, cell);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(centre);  // a stroked rectangle covers its size plus the pen's width
+    if (cell >= 5) {
+        p.setPen(QPen(Qt::white, 1));
+        p.drawRect(centre.adjusted(1, 1, -1, -1));
+    }
+    return overlay_;
+}
+
 void Loupe::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgb(kBackground));
@@ -105,39 +131,22 @@ void Loupe::paintEvent(QPaintEvent*) {
                        QColor::fromRgb(kOutsideHatch));
         }
     }
-    // The grid takes the first row and column of each cell; the rest of the cell is the pixel.
-    for (int i = 1; i < kCells; ++i) {
-        const QColor& line = (i == half || i == half + 1) ? kCrosshair : kGrid;
-        p.fillRect(QRect(kGridOffset + i * cell, kGridOffset, 1, grid), line);
-        p.fillRect(QRect(kGridOffset, kGridOffset + i * cell, grid, 1), line);
-    }
-    // The crosshair's box on the pointer's pixel: dark on the grid lines around it, light just
-    // inside them; the cells around keep every pixel of theirs.
-    const QRect centre(kGridOffset + half * cell, kGridOffset + half * cell, cell, cell);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::black, 1));
-    p.drawRect(centre);  // a stroked rectangle covers its size plus the pen's width
-    if (cell >= 5) {
-        p.setPen(QPen(Qt::white, 1));
-        p.drawRect(centre.adjusted(1, 1, -1, -1));
-    }
+    p.drawImage(QPoint(kGridOffset, kGridOffset), overlay(cell));
     p.restore();
 
     // The label: the coordinates, then a swatch of the colour and its #RRGGBB.
+    const QFontMetrics metrics = fontMetrics();
+    const int line = metrics.height();
     const int top = height() - labelHeight() + kLabelPadding;
-    const int line = fontMetrics().height();
     p.setPen(QColor(0xE0, 0xE0, 0xE0));
-    p.drawText(QRect(4, top, width() - 8, line), Qt::AlignLeft | Qt::AlignVCenter,
-               coordinatesText());
+    p.drawText(QPoint(4, top + metrics.ascent()), coordinatesText());
     const int swatch = line - 2;
+    const QRect swatchRect(4, top + line + 1, swatch, swatch);
     if (picture_.valid(pixel_)) {
-        p.fillRect(QRect(4, top + line + 1, swatch, swatch),
-                   QColor::fromRgb(picture_.pixel(pixel_)));
-        p.setPen(QColor(0xE0, 0xE0, 0xE0));
-        p.drawRect(QRect(4, top + line + 1, swatch - 1, swatch - 1));
+        p.fillRect(swatchRect, QColor::fromRgb(picture_.pixel(pixel_)));
+        p.drawRect(swatchRect.adjusted(0, 0, -1, -1));
     }
-    p.drawText(QRect(8 + swatch, top + line, width() - 12 - swatch, line),
-               Qt::AlignLeft | Qt::AlignVCenter, colourText());
+    p.drawText(QPoint(8 + swatch, top + line + metrics.ascent()), colourText());
 }
 
 }  // namespace tessarin

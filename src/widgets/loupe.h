@@ -40,9 +40,13 @@ class Loupe : public QWidget {
 
   private:
     int labelHeight() const;
+    // The grid, the crosshair and its box for a cell size, drawn once: a move then blends one
+    // picture over the cells instead of drawing some thirty lines.
+    const QImage& overlay(int cell);
 
     QImage picture_;
     QPoint pixel_;
+    QImage overlay_;
 };
 
 }  // namespace tessarin
