@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "capture/monitor_choice.h"
 #include "main_window/framing_rules.h"
@@ -49,7 +51,7 @@ void TForm1::setUpFramingHelpers() {
     mnLoupeAlways->setObjectName(QStringLiteral("mnLoupeAlways"));
     mnLoupeAlways->setCheckable(true);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
-        mnLastRegion->setEnabled(lastRegion.has_value());
+        mnLastRegion->setEnabled(lastRegion.has_value() && captureShown());
         mnLoupeAlways->setChecked(magnifierMode == MagnifierMode::Always);
     });
     connect(mnLastRegion, &QAction::triggered, this,
@@ -76,9 +78,14 @@ void TForm1::startFramingHelpers() {
     const QRect g = screen->geometry();
     const DesktopRect monitor =
         deviceRectOfScreen(g.left(), g.top(), g.width(), g.height(), screen->devicePixelRatio());
-    pictureWindows_ =
-        windowsOnPicture(windowList_->topLevelWindows(std::uintptr_t(winId())), monitor.left,
-                         monitor.top, picture.width(), picture.height());
+    try {
+        pictureWindows_ =
+            windowsOnPicture(windowList_->topLevelWindows(std::uintptr_t(winId())), monitor.left,
+                             monitor.top, picture.width(), picture.height());
+    } catch (const std::exception&) {
+        // The picture shows all the same; a click beside the frame then frames nothing.
+        pictureWindows_.clear();
+    }
 }
 
 void TForm1::endFramingHelpers() {
