@@ -123,11 +123,13 @@ class TForm1 : public QWidget {
     QFileDialog* SaveDialog1 = nullptr;
     QTimer* timChap = nullptr;
     QTimer* TtimKeyGet = nullptr;
-    QLabel* sizeLabel = nullptr;           // the frame's size in picture pixels while it is changed
-    QTimer* warmUpTimer = nullptr;         // single shot: warmUpCapture once the tool bar is idle
+    QLabel* sizeLabel = nullptr;    // the frame's size in picture pixels while it is changed
+    QTimer* warmUpTimer = nullptr;  // single shot: warmUpCapture once the tool bar is idle
+
+    // The framing helpers' widgets and their context-menu items (after the five above).
     Loupe* loupe = nullptr;                // the magnifier beside the pointer
     RectOutline* windowOutline = nullptr;  // the window under the pointer, beside the frame
-    QAction* mnLastRegion = nullptr;       // after the five items above: [R]
+    QAction* mnLastRegion = nullptr;       // [R]
     QAction* mnLoupeAlways = nullptr;      // [M]
 
     // The export picture: receives the selected region.
@@ -215,10 +217,11 @@ class TForm1 : public QWidget {
     bool minimiseAllowed_ = false;        // while minimised: the window manager may minimise it
     bool managerDoesFullScreen_ = false;  // asked at each entry into capture mode
     QTimer* sizeLabelTimer_ = nullptr;    // hides the size label a while after the last change
+    bool warmedUp_ = false;
+
     std::unique_ptr<WindowList> windowList_;
     std::vector<CropRect> pictureWindows_;  // topmost first, in picture pixels
     bool loupeEnabled_ = true;
-    bool warmedUp_ = false;
 };
 
 extern TForm1* Form1;

@@ -1,7 +1,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <algorithm>
