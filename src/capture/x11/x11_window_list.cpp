@@ -17,26 +17,28 @@ struct FreeDeleter {
 template <class T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
-// A reply, or nothing when the server answered with an error (a window that went away).
+// A reply, or nothing when the server answered with an error (a window that went away). The
+// error is read through its address, after the reply call has filled it in.
 template <class T>
-Reply<T> replyOf(T* reply, xcb_generic_error_t* error) {
-    std::free(error);
+Reply<T> replyOf(T* reply, xcb_generic_error_t** error) {
+    std::free(*error);
+    *error = nullptr;
     return Reply<T>(reply);
 }
 
-// The atoms of the names, asked for together; XCB_ATOM_NONE for a name the server has never
-// heard of (then no window carries a property of that name).
+// The atoms of the names, asked for together (made where the server has none yet, so that a
+// property request never names no atom); XCB_ATOM_NONE when the server did not answer.
 template <std::size_t N>
 std::array<xcb_atom_t, N> internAtoms(xcb_connection_t* c,
                                       const std::array<std::string_view, N>& names) {
     std::array<xcb_intern_atom_cookie_t, N> cookies;
     for (std::size_t i = 0; i < N; ++i)
-        cookies[i] = xcb_intern_atom(c, 1, std::uint16_t(names[i].size()), names[i].data());
+        cookies[i] = xcb_intern_atom(c, 0, std::uint16_t(names[i].size()), names[i].data());
     std::array<xcb_atom_t, N> atoms;
     for (std::size_t i = 0; i < N; ++i) {
         xcb_generic_error_t* error = nullptr;
         Reply<xcb_intern_atom_reply_t> reply =
-            replyOf(xcb_intern_atom_reply(c, cookies[i], &error), error);
+            replyOf(xcb_intern_atom_reply(c, cookies[i], &error), &error);
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     return atoms;
@@ -47,7 +49,7 @@ std::vector<std::uint32_t> valuesOf(xcb_connection_t* c, xcb_get_property_cookie
                                     xcb_atom_t type) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_get_property_reply_t> reply =
-        replyOf(xcb_get_property_reply(c, cookie, &error), error);
+        replyOf(xcb_get_property_reply(c, cookie, &error), &error);
     if (!reply || reply->type != type || reply->format != 32) return {};
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / 4;
@@ -80,7 +82,7 @@ std::vector<xcb_window_t> topLevelsOf(xcb_connection_t* c, xcb_window_t root,
             if (!open[i]) continue;
             xcb_generic_error_t* error = nullptr;
             Reply<xcb_query_tree_reply_t> tree =
-                replyOf(xcb_query_tree_reply(c, cookies[i], &error), error);
+                replyOf(xcb_query_tree_reply(c, cookies[i], &error), &error);
             if (!tree || tree->parent == XCB_NONE) {
                 open[i] = false;
             } else if (tree->parent == root) {
@@ -121,7 +123,7 @@ std::vector<DesktopRect> X11WindowList::topLevelWindows(std::uintptr_t ownWindow
     // is sent before the first answer is read.
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_query_tree_reply_t> tree =
-        replyOf(xcb_query_tree_reply(c, xcb_query_tree(c, root_), &error), error);
+        replyOf(xcb_query_tree_reply(c, xcb_query_tree(c, root_), &error), &error);
     if (!tree) return {};
     const xcb_window_t* childIds = xcb_query_tree_children(tree.get());
     const std::vector<xcb_window_t> children(
@@ -144,9 +146,9 @@ std::vector<DesktopRect> X11WindowList::topLevelWindows(std::uintptr_t ownWindow
     std::vector<Child> state(children.size());
     for (std::size_t i = 0; i < children.size(); ++i) {
         Reply<xcb_get_window_attributes_reply_t> attributes =
-            replyOf(xcb_get_window_attributes_reply(c, attributeCookies[i], &error), error);
+            replyOf(xcb_get_window_attributes_reply(c, attributeCookies[i], &error), &error);
         Reply<xcb_get_geometry_reply_t> geometry =
-            replyOf(xcb_get_geometry_reply(c, geometryCookies[i], &error), error);
+            replyOf(xcb_get_geometry_reply(c, geometryCookies[i], &error), &error);
         if (!attributes || !geometry) continue;
         state[i].shown = attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
                          attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
