@@ -55,9 +55,9 @@ using FramingSettingsFile = SettingsTempDir;
 
 // File text in -> the two values -> the file after writing them back unchanged.
 TEST_F(FramingSettingsFile, ReadsItsSectionAndKeepsEverythingElse) {
-    constexpr char kSpecSections[] =
+    constexpr char kOtherSections[] =
         "[waku]\ncolor=-16776961\n[kii]\nfontcolor=-10496\n[sKyMoj]\nchap=G\nmini=S\nclos=X\n";
-    const std::string spec = kSpecSections;
+    const std::string others = kOtherSections;
     struct Case {
         const char* name;
         std::string before;
@@ -65,17 +65,17 @@ TEST_F(FramingSettingsFile, ReadsItsSectionAndKeepsEverythingElse) {
         std::optional<StoredRegion> region;
         std::string after;
     } cases[] = {
-        {"no section: nothing added", spec, MagnifierMode::WhileDragging, std::nullopt, spec},
-        {"both keys", "[framing]\nmagnifier=always\nlastRegion=10,20,300,200\n" + spec,
+        {"no section: nothing added", others, MagnifierMode::WhileDragging, std::nullopt, others},
+        {"both keys", "[framing]\nmagnifier=always\nlastRegion=10,20,300,200\n" + others,
          MagnifierMode::Always, StoredRegion{10, 20, 300, 200},
-         "[framing]\nmagnifier=always\nlastRegion=10,20,300,200\n" + spec},
-        {"names and words in any case", spec + "[FRAMING]\nMagnifier=ALWAYS\nLASTREGION=1,2,3,4\n",
-         MagnifierMode::Always, StoredRegion{1, 2, 3, 4},
-         spec + "[FRAMING]\nMagnifier=always\nLASTREGION=1,2,3,4\n"},
+         "[framing]\nmagnifier=always\nlastRegion=10,20,300,200\n" + others},
+        {"names and words in any case",
+         others + "[FRAMING]\nMagnifier=ALWAYS\nLASTREGION=1,2,3,4\n", MagnifierMode::Always,
+         StoredRegion{1, 2, 3, 4}, others + "[FRAMING]\nMagnifier=always\nLASTREGION=1,2,3,4\n"},
         {"malformed region is left in the file, unknown choice reads as dragging",
-         spec + "[framing]\n; mine\nlastRegion=-5,0,10,10\nmagnifier=sometimes\n",
+         others + "[framing]\n; mine\nlastRegion=-5,0,10,10\nmagnifier=sometimes\n",
          MagnifierMode::WhileDragging, std::nullopt,
-         spec + "[framing]\n; mine\nlastRegion=-5,0,10,10\nmagnifier=drag\n"},
+         others + "[framing]\n; mine\nlastRegion=-5,0,10,10\nmagnifier=drag\n"},
     };
     for (const Case& c : cases) {
         const auto ini = dir() / "Tessarin.ini";
