@@ -164,6 +164,7 @@ TForm1::TForm1(QWidget* parent)
     connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::updateDisplays);
 
     setUpFrameHelpers();
+    setUpFramingHelpers();
     FormCreate();
     TtimKeyGet->start();
 }
@@ -347,7 +348,8 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     bool frameKey = false;
     runGuarded(this, [&] {
         FormKeyDown(event->key());
-        frameKey = frameKeyDown(event->key(), event->modifiers());
+        frameKey = frameKeyDown(event->key(), event->modifiers()) ||
+                   framingKeyDown(event->key(), event->modifiers());
     });
     if (frameKey) return;
     QWidget::keyPressEvent(event);

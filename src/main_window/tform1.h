@@ -7,10 +7,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "capture/desktop_duplication.h"
 #include "capture/portal/desktop_capture.h"
+#include "capture/window_list.h"
 #include "main_window/capture_rules.h"
 #include "main_window/tool_bar_geometry.h"
 #include "settings/settings.h"
@@ -28,6 +30,8 @@ namespace tessarin {
 class FitImageView;
 class SelectionFrame;
 class KeyState;
+class Loupe;
+class RectOutline;
 
 // Capture state, shared with the shortcut poll.
 extern bool gamenModo;   // true from the first step of the entry until the return ends
@@ -71,6 +75,12 @@ class TForm1 : public QWidget {
     // when the desktop's own shortcut runs `tessarin --capture|--minimise|--quit`.
     void shortcutAction(int action);
 
+    // Framing helpers in capture mode (tform1_framing.cpp): the loupe ([M]: always or while the
+    // mouse drags), a click beside the frame that frames the window under it, and [R], the
+    // region of the last copy or save again.
+    void mnLastRegionClick();
+    void mnLoupeAlwaysClick();
+
     // Region export
     void gazoCopy();
     void mnCopyClick();
@@ -87,6 +97,10 @@ class TForm1 : public QWidget {
     // Seams for tests: how capture objects are made, and the key state the poll reads.
     void setCaptureFactory(CaptureFactory factory) { captureFactory_ = std::move(factory); }
     void setKeyState(std::unique_ptr<KeyState> keyState);
+    // The list of windows to frame with a click; none where the platform has none.
+    void setWindowList(std::unique_ptr<WindowList> list) { windowList_ = std::move(list); }
+    // The loupe can be kept from showing, so that a benchmark can compare moves without it.
+    void setLoupeEnabled(bool enabled);
 
     // Components, named as the rest of the program knows them.
     QFrame* Panel1 = nullptr;
@@ -111,6 +125,12 @@ class TForm1 : public QWidget {
     QTimer* TtimKeyGet = nullptr;
     QLabel* sizeLabel = nullptr;    // the frame's size in picture pixels while it is changed
     QTimer* warmUpTimer = nullptr;  // single shot: warmUpCapture once the tool bar is idle
+
+    // The framing helpers' widgets and their context-menu items (after the five above).
+    Loupe* loupe = nullptr;                // the magnifier beside the pointer
+    RectOutline* windowOutline = nullptr;  // the window under the pointer, beside the frame
+    QAction* mnLastRegion = nullptr;       // [R]
+    QAction* mnLoupeAlways = nullptr;      // [M]
 
     // The export picture: receives the selected region.
     QImage cropBitmap;
@@ -147,6 +167,17 @@ class TForm1 : public QWidget {
     void setFrameCrop(const CropRect& crop);
     void updateSizeLabel();
     void hideSizeLabel();
+    void setUpFramingHelpers();
+    // At the tick that shows the picture: the windows as the picture shows them.
+    void startFramingHelpers();
+    void endFramingHelpers();
+    // [R] and [M] in capture mode; true when the key was one of them.
+    bool framingKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void pointerOnPicture(QPointF viewPoint);
+    void frameWindowAt(QPointF viewPoint);
+    void rememberRegion();
+    std::optional<CropRect> windowUnder(QPointF viewPoint) const;
+    QPoint picturePixelAt(QPointF viewPoint) const;
     void SaveDialog1Show();
     void setOuterSize(int width, int height);
     void minimise();
@@ -187,6 +218,10 @@ class TForm1 : public QWidget {
     bool managerDoesFullScreen_ = false;  // asked at each entry into capture mode
     QTimer* sizeLabelTimer_ = nullptr;    // hides the size label a while after the last change
     bool warmedUp_ = false;
+
+    std::unique_ptr<WindowList> windowList_;
+    std::vector<CropRect> pictureWindows_;  // topmost first, in picture pixels
+    bool loupeEnabled_ = true;
 };
 
 extern TForm1* Form1;

@@ -129,6 +129,7 @@ void TForm1::timChapTimer() {
     // The picture shows the capture object's own memory; it lives until the next entry.
     Image1->setPicture(QImage(frame->constBits(), frame->width(), frame->height(), frame->pitch(),
                               QImage::Format_RGB32));
+    startFramingHelpers();
     timChap->stop();
     timChap->setInterval(200);
     if (!isVisible()) showCaptured();
@@ -214,6 +215,7 @@ void TForm1::reSeto() {
     Selection1->setHeight(70);
     Selection1->hide();
     hideSizeLabel();
+    endFramingHelpers();
     Image1->unsetCursor();
     gamenModo = false;
 }

@@ -54,6 +54,7 @@ void TForm1::mnCopyClick() {
     if (!captureShown()) return;
     gazoCopy();
     copyImageToClipboard(cropBitmap);
+    rememberRegion();
     auto* box =
         new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
                         QStringLiteral("クリップボードにコピーしました"), QMessageBox::Ok, this);
@@ -80,6 +81,7 @@ void TForm1::mnToFileClick() {
     const QStringList files = SaveDialog1->selectedFiles();
     if (files.isEmpty()) return;
     saveImageFile(cropBitmap, files.first());
+    rememberRegion();
 }
 
 void TForm1::SaveDialog1Show() {

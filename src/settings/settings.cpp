@@ -2,6 +2,7 @@
 
 #include "files/file_bytes.h"
 #include "files/temp_file.h"
+#include "settings/framing_settings.h"
 #include "settings/ini_file.h"
 #include "settings/profile_integer.h"
 #include "settings/utf8_text.h"
@@ -87,6 +88,7 @@ void readSettingsFile(const fs::path& file) {
             letter && !letter->empty() ? std::move(*letter) : std::string(kDefaultKeyMoji[i]);
     }
     for (std::size_t i = 0; i < keyCode.size(); ++i) keyCode[i] = keyCodeOf(keyMoji[i]);
+    readFramingSettings(ini);
 }
 
 void writeSettingsFile(const fs::path& file) {
@@ -109,6 +111,7 @@ void writeSettingsFile(const fs::path& file) {
     for (std::size_t i = 0; i < keyMoji.size(); ++i) {
         ini.writeString(kKeyMojiSection, kKeyMojiKeys[i], keyMoji[i]);
     }
+    writeFramingSettings(ini);
 
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";

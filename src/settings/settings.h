@@ -27,13 +27,14 @@ inline constexpr std::string_view kSettingsFileName = "Tessarin.ini";
 // upper-case letter's code. An empty text gives 0 (no key).
 std::uint16_t keyCodeOf(std::string_view letter);
 
-// Reads the settings file into the four values. Anything missing or malformed gives that
-// value's default, and so does a shortcut letter that is present but empty; nothing is reported
-// and nothing is thrown for what the file holds. Only the whole lines within the first 4 MiB
-// of the file are read.
+// Reads the settings file into the four values (and the framing helpers' own values, see
+// framing_settings.h). Anything missing or malformed gives that value's default, and so does a
+// shortcut letter that is present but empty; nothing is reported and nothing is thrown for what
+// the file holds. Only the whole lines within the first 4 MiB of the file are read.
 void readSettingsFile(const std::filesystem::path& file);
 
-// Writes wakuIro, kiiIro and keyMoji into the settings file, keeping every other line of it.
+// Writes wakuIro, kiiIro and keyMoji (and the framing helpers' values) into the settings file,
+// keeping every other line of it.
 // The file is replaced atomically (a temporary file in the same folder, renamed over it); on
 // failure the old file stays whole, no temporary file is left and SettingsWriteError is thrown.
 // A symbolic link is written through, not replaced. A read-only file is never replaced: someone

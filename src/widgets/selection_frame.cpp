@@ -86,6 +86,10 @@ void SelectionFrame::paintEvent(QPaintEvent*) {
     }
 }
 
+bool SelectionFrame::hits(QPointF parentPoint) const {
+    return hitTest(parentPoint - QPointF(QWidget::pos())) != Drag::None;
+}
+
 SelectionFrame::Drag SelectionFrame::hitTest(QPointF local) const {
     const QPointF pt = local + QPointF(QWidget::pos());
     const float g = kGripSize;
@@ -107,18 +111,33 @@ bool SelectionFrame::eventFilter(QObject* watched, QEvent* event) {
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton || drag_ != Drag::None) return false;
             startDrawing(e->position());
+            Q_EMIT pointerAt(e->position());
             return true;
         }
-        case QEvent::MouseMove:
-            if (drag_ != Drag::DrawPending && drag_ != Drag::Draw) return false;
-            dragTo(static_cast<QMouseEvent*>(event)->position());
-            return true;
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (!(e->buttons() & Qt::LeftButton)) dropLostDrag();
+            const QPointF at = e->position();
+            const bool drawing = drag_ == Drag::DrawPending || drag_ == Drag::Draw;
+            if (drawing) dragTo(at);
+            Q_EMIT pointerAt(at);
+            return drawing;
+        }
         case QEvent::MouseButtonRelease: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton || drag_ == Drag::None) return false;
             dragTo(e->position());
-            return finishDrag();
+            finishDrag();
+            Q_EMIT pointerAt(e->position());
+            return true;
         }
+        case QEvent::Enter:
+            // The window shown under a pointer that has not moved yet.
+            Q_EMIT pointerAt(static_cast<QEnterEvent*>(event)->position());
+            return false;
+        case QEvent::Leave:
+            Q_EMIT pointerLeft();
+            return false;
         default:
             return false;
     }
@@ -145,9 +164,17 @@ void SelectionFrame::mousePressEvent(QMouseEvent* event) {
         pressRect_ = frameRect();
     }
     event->accept();
+    Q_EMIT pointerAt(parentPoint);
 }
 
 void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF parentPoint = event->position() + QPointF(QWidget::pos());
+    if (!(event->buttons() & Qt::LeftButton)) dropLostDrag();
+    moveOrHover(event);
+    Q_EMIT pointerAt(parentPoint);
+}
+
+void SelectionFrame::moveOrHover(QMouseEvent* event) {
     if (drag_ == Drag::None) {
         switch (hitTest(event->position())) {
             case Drag::TopLeft:
@@ -252,20 +279,34 @@ void SelectionFrame::dragTo(QPointF now) {
     Q_EMIT draggedByUser();
 }
 
-bool SelectionFrame::finishDrag() {
-    if (drag_ == Drag::None) return false;
+void SelectionFrame::dropLostDrag() {
+    // The release went to another window (a message that opened during the drag): the drag
+    // ended where the frame is, and it was no click.
+    if (drag_ == Drag::None) return;
     const bool changed = drag_ != Drag::DrawPending;
     drag_ = Drag::None;
     if (changed) Q_EMIT dragFinished();
+}
+
+bool SelectionFrame::finishDrag() {
+    if (drag_ == Drag::None) return false;
+    const bool clicked = drag_ == Drag::DrawPending;
+    drag_ = Drag::None;
+    if (clicked)
+        Q_EMIT clickedBeside(pressParent_);
+    else
+        Q_EMIT dragFinished();
     return true;
 }
 
 void SelectionFrame::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && drag_ != Drag::None) {
         // The frame ends where the mouse button was released.
-        dragTo(event->position() + QPointF(QWidget::pos()));
+        const QPointF parentPoint = event->position() + QPointF(QWidget::pos());
+        dragTo(parentPoint);
         finishDrag();
         event->accept();
+        Q_EMIT pointerAt(parentPoint);
         return;
     }
     event->ignore();

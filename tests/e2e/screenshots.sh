@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots under Xvfb with openbox: the tool bar, and capture mode over a
-# desktop-like picture with a frame being drawn and its size label.
+# desktop-like picture with a frame being drawn, its size label and the loupe.
 #   tests/with-xvfb.sh --wm --screen 1280x800x24 -- tests/e2e/screenshots.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,8 +29,9 @@ $IM_CONVERT "$tmp/root.png" -crop "$((GWIDTH + fl + fr))x$((GHEIGHT + ft + fb))+
 
 click_at $((GX + 10)) $((GY + 10))
 sleep 1.2
-# A frame being drawn beside the first one: the size label shows while the button is held.
-xdotool mousemove --sync 560 330 mousedown 1 mousemove --sync 700 420 mousemove --sync 880 530
+# A frame being drawn beside the first one, its corner brought onto the corner of the coloured
+# square: the size label and the loupe show while the button is held.
+xdotool mousemove --sync 250 330 mousedown 1 mousemove --sync 350 450 mousemove --sync 447 560
 sleep 0.3
 screenshot "$out/capture-mode.png"
 xdotool mouseup 1

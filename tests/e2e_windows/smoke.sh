@@ -245,6 +245,7 @@ run_at_dpi() {
     fx=$((gx + border + $(px 15)))
     fy=$((gy + $(px 15)))
     clip=$art/clip-$dpi.${clip_type#image/}
+    at=
     if [ -z "$clip_type" ] || ! timeout 10 xclip -selection clipboard -t "$clip_type" -o >"$clip"; then
         bad "$name: [F1]: no picture on the clipboard (targets: $targets)"
     elif [ "$(convert "$clip" -format '%wx%h' info: 2>/dev/null)" != "${size}x${size}" ]; then
@@ -265,13 +266,15 @@ run_at_dpi() {
 
     close_app "$name"
     local expected=$'[waku]\ncolor=-16776961\n[kii]\nfontcolor=-10496\n[sKyMoj]\nchap=G\nmini=S\nclos=X'
+    # The copy's region, kept for [R] in a section of its own, in the monitor's pixels.
+    [ -n "$at" ] && expected+=$'\n[framing]\n'"lastRegion=$at,$size,$size"
     if [ -f "$folder/Tessarin.ini" ]; then
         cp "$folder/Tessarin.ini" "$art/"
         # Line ends and blank lines are the writer's choice; the sections, keys and order are not.
         local got
         got=$(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' -e '/^[[:space:]]*$/d' "$folder/Tessarin.ini")
         if [ "$got" = "$expected" ]; then
-            ok "$name: Tessarin.ini holds the defaults"
+            ok "$name: Tessarin.ini holds the defaults and the copied region"
         else
             bad "$name: Tessarin.ini differs from the defaults:"
             diff <(echo "$expected") <(echo "$got") | sed 's/^/  /' || true

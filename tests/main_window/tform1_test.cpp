@@ -161,12 +161,16 @@ TEST_F(TForm1Test, StartsAsTheToolBar) {
         EXPECT_EQ(b->geometry(), QRect(x, 0, 20, 20));
         x += 20;
     }
+    // The five items, then the framing helpers' items after a separator, each with its key.
     QStringList items;
     for (QAction* a : form_->PopupMenu1->actions()) items << a->text();
     EXPECT_EQ(items,
               (QStringList{QStringLiteral("クリップボードへコピー"),
                            QStringLiteral("ファイルへ保存"), QStringLiteral("枠色変更"),
-                           QStringLiteral("----------"), QStringLiteral("メインフォームに戻る")}));
+                           QStringLiteral("----------"), QStringLiteral("メインフォームに戻る"),
+                           QString(), QStringLiteral("前回の範囲を選択\tR"),
+                           QStringLiteral("拡大鏡を常に表示\tM")}));
+    EXPECT_TRUE(form_->PopupMenu1->actions()[5]->isSeparator());
 }
 
 TEST_F(TForm1Test, CaptureShowsTheFrozenPictureAndF1CopiesTheFrame) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <vector>
 
 #include "test_application.h"
 
@@ -102,12 +103,76 @@ TEST(SelectionFrame, DragBesideTheFrameDrawsANewOne) {
         f.setHeight(70);
         parent.show();
         int finished = 0;
+        std::vector<QPointF> clicks;
         QObject::connect(&f, &SelectionFrame::dragFinished, [&] { ++finished; });
+        QObject::connect(&f, &SelectionFrame::clickedBeside,
+                         [&](QPointF at) { clicks.push_back(at); });
         drag(f, c.from, c.to, c.onFrameWidget ? nullptr : &parent);
         EXPECT_EQ(f.frameRect(), c.want) << c.name;
         EXPECT_EQ(finished, c.changed ? 1 : 0) << c.name;
+        // What does not draw is a click beside the frame, where it was pressed.
+        EXPECT_EQ(clicks,
+                  c.changed ? std::vector<QPointF>{} : std::vector<QPointF>{QPointF(c.from)})
+            << c.name;
         EXPECT_FALSE(f.isDragging()) << c.name;
     }
+}
+
+TEST(SelectionFrame, ClickOnTheFrameOrAGripIsNoClickBeside) {
+    test::testApplication();
+    QWidget parent;
+    parent.resize(400, 300);
+    SelectionFrame f(&parent);
+    f.setPosition(100, 100);
+    f.setWidth(70);
+    f.setHeight(70);
+    parent.show();
+    int clicks = 0;
+    QObject::connect(&f, &SelectionFrame::clickedBeside, [&] { ++clicks; });
+    for (const QPoint at : {QPoint(135, 135), QPoint(100, 100), QPoint(173, 173)}) {
+        EXPECT_TRUE(f.hits(QPointF(at))) << at.x() << "," << at.y();
+        QTest::mouseClick(&f, Qt::LeftButton, {}, at - f.pos());
+        EXPECT_FALSE(f.buttonHeld());
+    }
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(f.hits(QPointF(95, 135)));  // the widget's margin beside the frame
+    EXPECT_EQ(f.frameRect(), QRectF(100, 100, 70, 70));
+}
+
+// A message that opens during a drag takes the button's release: the frame stops at the next
+// move without the button instead of following the pointer.
+TEST(SelectionFrame, DragWhoseReleaseWentElsewhereEnds) {
+    test::testApplication();
+    QWidget parent;
+    parent.resize(400, 300);
+    SelectionFrame f(&parent);
+    f.setPosition(100, 100);
+    f.setWidth(70);
+    f.setHeight(70);
+    parent.show();
+    int finished = 0, clicks = 0;
+    QObject::connect(&f, &SelectionFrame::dragFinished, [&] { ++finished; });
+    QObject::connect(&f, &SelectionFrame::clickedBeside, [&] { ++clicks; });
+    parent.setMouseTracking(true);  // moves without a button reach the parent, as in capture mode
+    auto move = [](QWidget* w, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton,
+                      held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    for (QWidget* target : {static_cast<QWidget*>(&f), &parent}) {
+        const bool onFrame = target == &f;
+        const QPoint from = onFrame ? QPoint(135, 135) : QPoint(300, 250);
+        auto local = [&](QPoint p) { return onFrame ? p - f.pos() : p; };
+        QTest::mousePress(target, Qt::LeftButton, {}, local(from));
+        move(target, local(from + QPoint(20, 10)), Qt::LeftButton);
+        const QRectF dragged = f.frameRect();
+        move(target, local(from + QPoint(40, 30)), Qt::NoButton);
+        EXPECT_FALSE(f.buttonHeld());
+        move(target, local(from + QPoint(60, 40)), Qt::NoButton);
+        EXPECT_EQ(f.frameRect(), dragged) << (onFrame ? "moved" : "drawn");
+    }
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST(SelectionFrame, KeepsFloatPositionAndSize) {
