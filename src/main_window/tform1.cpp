@@ -18,8 +18,10 @@
 
 #include "capture/portal/desktop_capture.h"
 #include "dialogs/tform2.h"
+#include "platform/activation_token.h"
 #include "platform/key_state.h"
 #include "platform/system_beep.h"
+#include "platform/window_activation.h"
 #include "platform/window_manager.h"
 #include "widgets/error_report.h"
 #include "widgets/fit_image_view.h"
@@ -299,6 +301,7 @@ bool closeWithoutSaving(QWidget* parent, const QString& message, bool readOnly) 
 }  // namespace
 
 bool TForm1::FormCloseQuery() {
+    if (settingsWrittenForClose_) return true;
     try {
         iniKaku();
     } catch (const SettingsWriteError& e) {
@@ -315,6 +318,48 @@ void TForm1::closeEvent(QCloseEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+bool TForm1::closeForCommand() {
+    try {
+        iniKaku();
+    } catch (const std::exception&) {
+        QTimer::singleShot(0, this, [this] { close(); });
+        return false;
+    }
+    settingsWrittenForClose_ = true;
+    const bool closed = close();
+    settingsWrittenForClose_ = false;
+    return closed;
+}
+
+bool TForm1::bringForward(const QByteArray& activationToken) {
+    const bool wasMinimised = isMinimized();
+    if (wasMinimised) setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Between the entry into capture mode and the frozen picture the window stays hidden, so
+    // that it is not in the picture: it comes forward by itself once the picture is there.
+    if (gamenModo && !isVisible()) return wasMinimised;
+    show();
+    raise();
+    // The window in front of the tool bar takes the focus: a modal window of ours, if open.
+    QWidget* front = QApplication::activeModalWidget();
+    if (front) {
+        front->raise();
+    } else {
+        front = this;
+    }
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt hands the desktop's token to the compositor with the activation request; without
+        // one from the start, a token of our own asks all the same.
+        std::string token = activationToken.toStdString();
+        if (token.empty()) token = newActivationToken(kActivationTokenWaitMs);
+        if (!token.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+        if (front->windowHandle()) front->windowHandle()->requestActivate();
+    } else {
+        front->activateWindow();
+        activateWindowForUser(front->winId());
+    }
+    return wasMinimised;
 }
 
 void TForm1::btnGetClick() {

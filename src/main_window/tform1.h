@@ -70,6 +70,27 @@ class TForm1 : public QWidget {
     // What a shortcut does (0 capture mode, 1 minimise, 2 close) when its keys are held, or
     // when the desktop's own shortcut runs `tessarin --capture|--minimise|--quit`.
     void shortcutAction(int action);
+    // What keeps the shortcuts (and the commands that stand for them) from acting now.
+    enum class ShortcutBlock {
+        None,
+        CaptureMode,
+        AboutWindow,
+        ShortcutWindow,
+        SaveDialog,
+        Message,
+        OtherWindow
+    };
+    ShortcutBlock shortcutBlock() const;
+
+    // A second start of the program: the tool bar (or the window in front of it) comes
+    // forward, restored when it was minimised; `activationToken` is the desktop's permission
+    // to take the focus (Wayland), when the starting process had one. True when it had been
+    // minimised.
+    bool bringForward(const QByteArray& activationToken);
+    // The close a command asks for: the settings are written first, and when that fails
+    // nothing closes here; the usual close follows, whose question lets the user decide.
+    // True when the window has closed.
+    bool closeForCommand();
 
     // Region export
     void gazoCopy();
@@ -172,6 +193,7 @@ class TForm1 : public QWidget {
     static constexpr int kMinimumClientHeight = 21;
     static constexpr int kCaptureRetryMs = 1000;
     static constexpr int kCaptureRetryIntervalMs = 20;
+    static constexpr int kActivationTokenWaitMs = 500;
 
     CaptureFactory captureFactory_;
     std::unique_ptr<KeyState> keyState_;
@@ -187,6 +209,7 @@ class TForm1 : public QWidget {
     bool managerDoesFullScreen_ = false;  // asked at each entry into capture mode
     QTimer* sizeLabelTimer_ = nullptr;    // hides the size label a while after the last change
     bool warmedUp_ = false;
+    bool settingsWrittenForClose_ = false;  // closeForCommand has written them just now
 };
 
 extern TForm1* Form1;
