@@ -160,10 +160,12 @@ TForm1::TForm1(QWidget* parent)
         return createDesktopCapture(monitor, rect, use);
     };
     keyState_ = KeyState::create();
-    // The tick reads the display list without building it anew each time.
+    // The tick reads the display list without building it anew each time. Qt puts the primary
+    // screen first, so a new primary reorders the list without adding or removing a screen.
     updateDisplays();
     connect(qApp, &QGuiApplication::screenAdded, this, &TForm1::updateDisplays);
     connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::updateDisplays);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::updateDisplays);
 
     setUpFrameHelpers();
     FormCreate();

@@ -63,6 +63,8 @@ std::unique_ptr<TFMXDesktopDuplication> TForm1::createCapture(int monitor, const
 void TForm1::gamenGetModo() {
     gamenModo = true;
     leaveToolBar();
+    // The display is chosen from the list as Qt has it now, in the order of its screens.
+    updateDisplays();
 
     const DisplayChoice choice = toolBarDisplay();
     monitorNum = choice.monitorNum;
