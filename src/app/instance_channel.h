@@ -15,6 +15,8 @@ namespace tessarin {
 struct InstanceAddress {
     QString name;     // the socket's path, or the pipe's name
     QString problem;  // why there is no address (the name is empty then)
+    QString folder;   // what it was made from (instanceAddressFor)
+    QString desktop;
 };
 
 // The address for this user and this desktop (the session's Wayland or X display on Unix, the
@@ -44,6 +46,9 @@ InstanceOutcome sendInstanceRequest(const InstanceRequest& request, const Instan
                                     int connectWaitMs = 0);
 // Prints the outcome's line with the program's name before it; returns its status.
 int printInstanceOutcome(const InstanceOutcome& outcome);
+// Lets the lines for the command line reach the console the program was started from (a
+// Windows program without a console of its own); nothing to do elsewhere.
+void prepareCommandLineOutput();
 
 // One program per user and desktop, and the requests to it. claim() runs before the
 // application object exists: it takes the address for this program, or finds that another

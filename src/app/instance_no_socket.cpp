@@ -9,19 +9,21 @@ const QString kNoChannel = QStringLiteral("this build cannot talk to a running T
 }
 
 InstanceAddress instanceAddressFor(const QString&, const QString&) {
-    return {QString(), kNoChannel};
+    return {QString(), kNoChannel, QString(), QString()};
 }
 
 InstanceAddress instanceAddress() {
-    return {QString(), kNoChannel};
+    return {QString(), kNoChannel, QString(), QString()};
 }
 
 InstanceExchange exchangeInstanceLine(const InstanceAddress&, const QByteArray&, int) {
     return {false, {}, kNoChannel};
 }
 
+void prepareCommandLineOutput() {}
+
 struct InstanceServer::Private {
-    InstanceAddress address{QString(), kNoChannel};
+    InstanceAddress address{QString(), kNoChannel, QString(), QString()};
 };
 
 InstanceServer::InstanceServer() : d_(std::make_unique<Private>()) {}

@@ -59,6 +59,8 @@ QString lockPathOf(const QString& socketPath) {
 
 InstanceAddress instanceAddressFor(const QString& folder, const QString& desktop) {
     InstanceAddress address;
+    address.folder = folder;
+    address.desktop = desktop;
     address.problem = privateFolderProblem(folder);
     if (address.problem.isEmpty())
         address.name = QDir(folder).filePath(QStringLiteral("tessarin-%1.socket").arg(desktop));
@@ -84,9 +86,9 @@ InstanceExchange exchangeInstanceLine(const InstanceAddress& address, const QByt
         if (socket.waitForConnected(kConnectTryMs)) break;
         if (connecting.elapsed() >= connectWaitMs) {
             const bool absent = socket.error() == QLocalSocket::ServerNotFoundError;
-            exchange.error =
-                absent ? QStringLiteral("nothing listens at %1").arg(address.name)
-                       : QStringLiteral("%1: %2").arg(address.name, socket.errorString());
+            exchange.error = absent
+                                 ? QStringLiteral("nothing listens at %1").arg(address.name)
+                                 : QStringLiteral("%1: %2").arg(address.name, socket.errorString());
             return exchange;
         }
         socket.abort();
@@ -104,6 +106,8 @@ InstanceExchange exchangeInstanceLine(const InstanceAddress& address, const QByt
     exchange.answer = socket.readLine(kMaxInstanceLine + 1);
     return exchange;
 }
+
+void prepareCommandLineOutput() {}
 
 struct InstanceServer::Private {
     InstanceAddress address;

@@ -33,6 +33,7 @@ QByteArray activationToken() {
 }
 
 int usage(const QString& error) {
+    tessarin::prepareCommandLineOutput();
     std::fprintf(stderr,
                  "tessarin: %s\n"
                  "usage: tessarin                start the program\n"
@@ -46,6 +47,7 @@ int usage(const QString& error) {
 
 int main(int argc, char* argv[]) {
     if (asksRunningProgram(argc, argv)) {
+        tessarin::prepareCommandLineOutput();
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tessarin"));
         const tessarin::StartRequest request =
@@ -59,6 +61,7 @@ int main(int argc, char* argv[]) {
     tessarin::InstanceServer instance;
     const tessarin::InstanceServer::Claim claim = instance.claim(tessarin::instanceAddress());
     if (claim == tessarin::InstanceServer::Claim::Running) {
+        tessarin::prepareCommandLineOutput();
         QCoreApplication app(argc, argv);
         return tessarin::printInstanceOutcome(
             tessarin::sendInstanceRequest({tessarin::InstanceCommand::Show, activationToken()},
