@@ -38,16 +38,19 @@ InstanceAnswer refused(const QString& text) {
 
 InstanceAnswer answerInstanceRequest(TForm1& form, const InstanceRequest& request) {
     if (request.command == InstanceCommand::Show) {
-        const bool capturing = gamenModo;
-        const bool restored = form.bringForward(request.activationToken);
-        if (capturing)
-            return done(
-                QStringLiteral("already running on this desktop, in capture "
-                               "mode: brought it forward"));
-        return done(restored ? QStringLiteral("already running on this desktop: restored its "
-                                              "minimised tool bar and brought it forward")
-                             : QStringLiteral("already running on this desktop: brought its "
-                                              "tool bar forward"));
+        const QString running =
+            gamenModo ? QStringLiteral("already running on this desktop, in capture mode")
+                      : QStringLiteral("already running on this desktop");
+        switch (form.bringForward(request.activationToken)) {
+            case TForm1::Forward::BroughtForward:
+                return done(running + QStringLiteral(": brought its tool bar forward"));
+            case TForm1::Forward::Restored:
+                return done(running + QStringLiteral(": restored its minimised tool bar and "
+                                                     "brought it forward"));
+            case TForm1::Forward::Asked:
+                break;
+        }
+        return done(running + QStringLiteral(": asked the desktop to bring its tool bar forward"));
     }
     const TForm1::ShortcutBlock block = form.shortcutBlock();
     if (block != TForm1::ShortcutBlock::None) return refused(blockReason(block));

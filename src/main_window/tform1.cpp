@@ -335,12 +335,15 @@ bool TForm1::closeForCommand() {
     return closed;
 }
 
-bool TForm1::bringForward(const QByteArray& activationToken) {
+TForm1::Forward TForm1::bringForward(const QByteArray& activationToken) {
+    const bool onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     const bool wasMinimised = isMinimized();
+    const Forward done =
+        onWayland ? Forward::Asked : (wasMinimised ? Forward::Restored : Forward::BroughtForward);
     if (wasMinimised) setWindowState(windowState() & ~Qt::WindowMinimized);
     // Between the entry into capture mode and the frozen picture the window stays hidden, so
     // that it is not in the picture: it comes forward by itself once the picture is there.
-    if (gamenModo && !isVisible()) return wasMinimised;
+    if (gamenModo && !isVisible()) return done;
     show();
     raise();
     // The window in front of the tool bar takes the focus: a modal window of ours, if open.
@@ -350,7 +353,7 @@ bool TForm1::bringForward(const QByteArray& activationToken) {
     } else {
         front = this;
     }
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (onWayland) {
         // Qt hands the desktop's token to the compositor with the activation request; without
         // one from the start, a token of our own asks all the same.
         std::string token = activationToken.toStdString();
@@ -361,7 +364,7 @@ bool TForm1::bringForward(const QByteArray& activationToken) {
         front->activateWindow();
         activateWindowForUser(front->winId());
     }
-    return wasMinimised;
+    return done;
 }
 
 void TForm1::btnGetClick() {

@@ -84,9 +84,10 @@ class TForm1 : public QWidget {
 
     // A second start of the program: the tool bar (or the window in front of it) comes
     // forward, restored when it was minimised; `activationToken` is the desktop's permission
-    // to take the focus (Wayland), when the starting process had one. True when it had been
-    // minimised.
-    bool bringForward(const QByteArray& activationToken);
+    // to take the focus (Wayland), when the starting process had one. A Wayland compositor is
+    // only asked, and tells nothing of minimised windows: Asked.
+    enum class Forward { BroughtForward, Restored, Asked };
+    Forward bringForward(const QByteArray& activationToken);
     // The close a command asks for: the settings are written first, and when that fails
     // nothing closes here; the usual close follows, whose question lets the user decide.
     // True when the window has closed.
