@@ -9,7 +9,7 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-de
        libwayland-dev libwayland-bin wayland-protocols qt6-wayland)
 test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-utils x11-utils
       openbox imagemagick clang libclang-rt-dev
-      sway grim wtype wl-clipboard dbus dbus-daemon passwd
+      sway grim wtype wl-clipboard jq dbus dbus-daemon passwd
       xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
       xfwm4 kwin-x11 kwin-style-breeze mutter)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/instance_server.h"
+#include "app/instance_channel.h"
+#include "app/instance_requests.h"
 #include "app/portal_shortcuts.h"
 #include "capture/factory/session_capture.h"
 
@@ -20,7 +21,7 @@
 
 namespace tessarin {
 
-int runApplication(QApplication& app) {
+int runApplication(QApplication& app, InstanceServer* instance) {
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessarin/icon.png")));
     QFile style(QStringLiteral(":/tessarin/dark.qss"));
@@ -34,13 +35,15 @@ int runApplication(QApplication& app) {
     auto form4 = std::make_unique<TForm4>();
     Form4 = form4.get();
 
-    // `tessarin --capture|--minimise|--quit` from another process acts as the shortcuts do.
-    InstanceServer commands;
-    QObject::connect(&commands, &InstanceServer::commandReceived, Form1,
-                     [](InstanceCommand command) {
-                         if (Form1) Form1->shortcutAction(static_cast<int>(command));
-                     });
-    commands.listen(instanceServerName());
+    // `tessarin --capture|--minimise|--quit` from another process acts as the shortcuts do, and
+    // a second start brings the tool bar forward.
+    if (instance && !instance->listen([](const InstanceRequest& r) {
+            return Form1 ? answerInstanceRequest(*Form1, r)
+                         : InstanceAnswer{false, QStringLiteral("it is closing")};
+        })) {
+        std::fprintf(stderr, "tessarin: commands to this program are off: %s\n",
+                     qPrintable(instance->problem()));
+    }
 
     // On Wayland the desktop's global-shortcuts portal gives the [Ctrl]+[Alt]+letter shortcuts
     // where it exists; the About window's key monitoring switch stops them with the poll.

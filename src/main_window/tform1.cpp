@@ -18,8 +18,10 @@
 
 #include "capture/portal/desktop_capture.h"
 #include "dialogs/tform2.h"
+#include "platform/activation_token.h"
 #include "platform/key_state.h"
 #include "platform/system_beep.h"
+#include "platform/window_activation.h"
 #include "platform/window_manager.h"
 #include "widgets/error_report.h"
 #include "widgets/fit_image_view.h"
@@ -158,10 +160,12 @@ TForm1::TForm1(QWidget* parent)
         return createDesktopCapture(monitor, rect, use);
     };
     keyState_ = KeyState::create();
-    // The tick reads the display list without building it anew each time.
+    // The tick reads the display list without building it anew each time. Qt puts the primary
+    // screen first, so a new primary reorders the list without adding or removing a screen.
     updateDisplays();
     connect(qApp, &QGuiApplication::screenAdded, this, &TForm1::updateDisplays);
     connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::updateDisplays);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::updateDisplays);
 
     setUpFrameHelpers();
     setUpFramingHelpers();
@@ -300,6 +304,7 @@ bool closeWithoutSaving(QWidget* parent, const QString& message, bool readOnly) 
 }  // namespace
 
 bool TForm1::FormCloseQuery() {
+    if (settingsWrittenForClose_) return true;
     try {
         iniKaku();
     } catch (const SettingsWriteError& e) {
@@ -316,6 +321,51 @@ void TForm1::closeEvent(QCloseEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+bool TForm1::closeForCommand() {
+    try {
+        iniKaku();
+    } catch (const std::exception&) {
+        QTimer::singleShot(0, this, [this] { close(); });
+        return false;
+    }
+    settingsWrittenForClose_ = true;
+    const bool closed = close();
+    settingsWrittenForClose_ = false;
+    return closed;
+}
+
+TForm1::Forward TForm1::bringForward(const QByteArray& activationToken) {
+    const bool onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool wasMinimised = isMinimized();
+    const Forward done =
+        onWayland ? Forward::Asked : (wasMinimised ? Forward::Restored : Forward::BroughtForward);
+    if (wasMinimised) setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Between the entry into capture mode and the frozen picture the window stays hidden, so
+    // that it is not in the picture: it comes forward by itself once the picture is there.
+    if (gamenModo && !isVisible()) return done;
+    show();
+    raise();
+    // The window in front of the tool bar takes the focus: a modal window of ours, if open.
+    QWidget* front = QApplication::activeModalWidget();
+    if (front) {
+        front->raise();
+    } else {
+        front = this;
+    }
+    if (onWayland) {
+        // Qt hands the desktop's token to the compositor with the activation request; without
+        // one from the start, a token of our own asks all the same.
+        std::string token = activationToken.toStdString();
+        if (token.empty()) token = newActivationToken(kActivationTokenWaitMs);
+        if (!token.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+        if (front->windowHandle()) front->windowHandle()->requestActivate();
+    } else {
+        front->activateWindow();
+        activateWindowForUser(front->winId());
+    }
+    return done;
 }
 
 void TForm1::btnGetClick() {

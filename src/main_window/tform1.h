@@ -74,6 +74,28 @@ class TForm1 : public QWidget {
     // What a shortcut does (0 capture mode, 1 minimise, 2 close) when its keys are held, or
     // when the desktop's own shortcut runs `tessarin --capture|--minimise|--quit`.
     void shortcutAction(int action);
+    // What keeps the shortcuts (and the commands that stand for them) from acting now.
+    enum class ShortcutBlock {
+        None,
+        CaptureMode,
+        AboutWindow,
+        ShortcutWindow,
+        SaveDialog,
+        Message,
+        OtherWindow
+    };
+    ShortcutBlock shortcutBlock() const;
+
+    // A second start of the program: the tool bar (or the window in front of it) comes
+    // forward, restored when it was minimised; `activationToken` is the desktop's permission
+    // to take the focus (Wayland), when the starting process had one. A Wayland compositor is
+    // only asked, and tells nothing of minimised windows: Asked.
+    enum class Forward { BroughtForward, Restored, Asked };
+    Forward bringForward(const QByteArray& activationToken);
+    // The close a command asks for: the settings are written first, and when that fails
+    // nothing closes here; the usual close follows, whose question lets the user decide.
+    // True when the window has closed.
+    bool closeForCommand();
 
     // Framing helpers in capture mode (tform1_framing.cpp): the loupe ([M]: always or while the
     // mouse drags), a click beside the frame that frames the window under it, and [R], the
@@ -203,6 +225,7 @@ class TForm1 : public QWidget {
     static constexpr int kMinimumClientHeight = 21;
     static constexpr int kCaptureRetryMs = 1000;
     static constexpr int kCaptureRetryIntervalMs = 20;
+    static constexpr int kActivationTokenWaitMs = 500;
 
     CaptureFactory captureFactory_;
     std::unique_ptr<KeyState> keyState_;
@@ -222,6 +245,7 @@ class TForm1 : public QWidget {
     std::unique_ptr<WindowList> windowList_;
     std::vector<CropRect> pictureWindows_;  // topmost first, in picture pixels
     bool loupeEnabled_ = true;
+    bool settingsWrittenForClose_ = false;  // closeForCommand has written them just now
 };
 
 extern TForm1* Form1;

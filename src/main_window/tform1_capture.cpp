@@ -10,6 +10,7 @@
 
 #include "capture/monitor_choice.h"
 #include "dialogs/tform2.h"
+#include "platform/full_screen.h"
 #include "platform/window_manager.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/selection_frame.h"
@@ -63,6 +64,8 @@ std::unique_ptr<TFMXDesktopDuplication> TForm1::createCapture(int monitor, const
 void TForm1::gamenGetModo() {
     gamenModo = true;
     leaveToolBar();
+    // The display is chosen from the list as Qt has it now, in the order of its screens.
+    updateDisplays();
 
     const DisplayChoice choice = toolBarDisplay();
     monitorNum = choice.monitorNum;
@@ -141,6 +144,7 @@ void TForm1::showCaptured() {
     QScreen* screen = displayScreen(monitorNum);
     if (!managerDoesFullScreen_) setGeometry(screen->geometry());
     showFullScreen();
+    coverMonitorExactly(winId());
     // Keep the frame on the picture as the view shows it full screen: the picture view fills
     // the whole window then. A window manager sizes the window a moment later; the view may
     // still have the tool bar's size here.

@@ -5,7 +5,9 @@
 # pixels of the screen (at 150 % a 70 x 70 frame is 105 x 105 picture pixels), that [Esc] brings
 # the tool bar back to its place, and the settings file written on close. Last, with the settings
 # file made read-only: the close asks whether to close without saving; "No" keeps the program,
-# "Yes" ends it, and the file is left as it was.
+# "Yes" ends it, and the file is left as it was. The commands to the running program go
+# through its named pipe: a second start brings it forward and ends, --capture enters capture
+# mode, --quit there is refused with the reason, --quit in the tool bar state closes it.
 #   smoke.sh [BUILD_DIR]        (default build-win; TESSARIN_SMOKE_DPI="96 144 192" to choose)
 # Needs: DISPLAY (an Xvfb without a window manager), WINEPREFIX prepared by scripts/test-windows.sh
 # (wine draws the window frames itself there: X11 Driver "Decorated"="N").
@@ -347,11 +349,84 @@ read_only_settings() {
     chmod u+w "$folder/Tessarin.ini"
 }
 
+# tessarin.exe run as a command beside the running one: its output, and its exit code in $rc
+command_run() {
+    rc=0
+    out=$(cd "$folder" && timeout 60 "$repo/scripts/wine-run.sh" --bare "$folder/tessarin.exe" "$@" 2>&1) ||
+        rc=$?
+}
+
+commands() {
+    local name=commands out rc
+    start_app commands
+    toolbar_frame || true
+    command_run
+    if [ "$rc" = 0 ] && grep -q 'already running' <<<"$out"; then
+        ok "$name: a second start ends at once with a note: $out"
+    else
+        bad "$name: a second start gave exit code $rc: $out"
+    fi
+    [ "$(xdotool search --onlyvisible --name '^Tessarin$' | wc -l)" = 1 ] &&
+        ok "$name: one tool bar" || bad "$name: more than one window named Tessarin"
+    # Without a window manager wine leaves a minimised window on the X screen: the program's
+    # own answer tells whether Windows has it minimised.
+    command_run --minimise
+    command_run --minimise
+    if grep -q 'minimised already' <<<"$out"; then
+        command_run
+        if [ "$rc" = 0 ] && grep -q 'restored' <<<"$out"; then
+            command_run --minimise
+            grep -q 'minimised the tool bar' <<<"$out" &&
+                ok "$name: a second start restores the minimised tool bar" ||
+                bad "$name: after the second start the tool bar is still minimised ($out)"
+            command_run
+        else
+            bad "$name: a second start did not restore the minimised tool bar ($rc: $out)"
+        fi
+    else
+        bad "$name: --minimise did not minimise ($rc: $out)"
+    fi
+    local gx gy gw gh g
+    read -r gx gy gw gh <<<"$(geometry "$win")"
+    command_run --capture
+    if [ "$rc" = 0 ] && g=$(wait_geometry "$win" "$screen_w" "$screen_h" 0 0); then
+        ok "$name: --capture enters capture mode ($out)"
+    else
+        bad "$name: --capture gave exit code $rc ($out), window '$(geometry "$win")'"
+    fi
+    command_run --quit
+    if [ "$rc" = 1 ] && grep -q 'capture mode' <<<"$out" && kill -0 "$app" 2>/dev/null; then
+        ok "$name: --quit in capture mode is refused with the reason: $out"
+    else
+        bad "$name: --quit in capture mode gave exit code $rc: $out"
+    fi
+    sleep 0.5
+    xdotool key Escape
+    wait_geometry "$win" "$gw" "$gh" "$gx" "$gy" >/dev/null || bad "$name: [Esc] did not return"
+    command_run --quit
+    for _ in $(seq 1 150); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ "$rc" = 0 ] && ! kill -0 "$app" 2>/dev/null; then
+        ok "$name: --quit closes the program: $out"
+        wait "$app" || true
+        app=
+    else
+        bad "$name: --quit gave exit code $rc ($out)"
+    fi
+    command_run --capture
+    [ "$rc" = 1 ] && grep -q 'no running Tessarin' <<<"$out" &&
+        ok "$name: without a program a command fails and says so" ||
+        bad "$name: a command without a program gave exit code $rc: $out"
+}
+
 for d in $dpis; do
     set_dpi "$d"
     run_at_dpi
 done
 set_dpi 96
+commands
 read_only_settings
 
 if [ "$failures" -gt 0 ]; then

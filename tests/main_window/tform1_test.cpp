@@ -8,15 +8,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -220,6 +223,61 @@ TEST_F(TForm1Test, CaptureShowsTheFrozenPictureAndF1CopiesTheFrame) {
     EXPECT_EQ(form_->Image1->pictureSize(), QSize(screenFrame().width, screenFrame().height));
     // The capture object outlives the return and is replaced at the next entry.
     EXPECT_NE(form_->DesktopDuplication, nullptr);
+}
+
+// [F2]: the name the dialog proposes takes the suffix of the chosen file type, which decides
+// the format; a suffix the user types wins over the type.
+TEST_F(TForm1Test, SavedFileTakesTheChosenTypeUnlessTheNameHasASuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        std::vector<int> filters;  // file types chosen in turn (0 jpeg, 1 png)
+        QString typed;             // empty: the proposed name is kept
+        QString suffix;
+        QByteArray magic;
+    } cases[] = {
+        {"proposed name, jpeg", {}, {}, "jpg", "\xFF\xD8\xFF"},
+        {"proposed name, png", {1}, {}, "png", "\x89PNG"},
+        {"png, then jpeg again", {1, 0}, {}, "jpg", "\xFF\xD8\xFF"},
+        {"png chosen, .jpg typed", {1}, "typed.jpg", "jpg", "\xFF\xD8\xFF"},
+        {"jpeg chosen, .png typed", {}, "typed.png", "png", "\x89PNG"},
+        {"png chosen, name typed", {1}, "typed", "png", "\x89PNG"},
+    };
+    script_->frames = {screenFrame()};
+    enterAndShow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString proposed;
+        QTimer::singleShot(50, [&] {
+            QFileDialog* dialog = form_->SaveDialog1;
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(dir.path());
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(types && name);
+            proposed = name->text();
+            // As the user picks a type: the list's own keys, which report the choice.
+            for (int filter : c.filters) {
+                while (types->currentIndex() != filter)
+                    QTest::keyClick(types,
+                                    filter > types->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            }
+            if (!c.typed.isEmpty()) name->setText(c.typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::keyClick(form_.get(), Qt::Key_F2);
+        const QString base = c.typed.isEmpty() ? proposed : QFileInfo(c.typed).completeBaseName();
+        const QString file = QDir(dir.path()).filePath(base + u'.' + c.suffix);
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly))
+            << qPrintable(file) << " not among "
+            << qPrintable(QDir(dir.path()).entryList().join(' '));
+        EXPECT_TRUE(saved.read(4).startsWith(c.magic));
+        saved.close();
+        QFile::remove(file);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+    }
 }
 
 TEST_F(TForm1Test, CropsInPicturePixelsAtDisplayScaleTwo) {
