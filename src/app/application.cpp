@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 #include <array>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "app/instance_server.h"
+#include "app/interface_language.h"
 #include "app/portal_shortcuts.h"
 #include "capture/factory/session_capture.h"
 
@@ -23,6 +25,8 @@ namespace tessarin {
 int runApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessarin/icon.png")));
+    // The texts follow the desktop's language; every window reads them at its creation.
+    installTranslations(app, chooseInterfaceLanguage(QLocale::system().uiLanguages()));
     QFile style(QStringLiteral(":/tessarin/dark.qss"));
     if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
 
@@ -63,12 +67,13 @@ int runApplication(QApplication& app) {
                      "tessarin: this is a Wayland session, but the windows use the %s platform: "
                      "capture needs Qt's Wayland platform (QT_QPA_PLATFORM=wayland)\n",
                      qPrintable(QGuiApplication::platformName()));
-        auto* box =
-            new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
-                            QStringLiteral("Wayland のセッションで画面をキャプチャーするには、"
-                                           "Qt の Wayland プラットフォームで起動してください"
-                                           "（QT_QPA_PLATFORM=wayland）。"),
-                            QMessageBox::Ok, Form1);
+        auto* box = new QMessageBox(
+            QMessageBox::Information, QStringLiteral("Tessarin"),
+            QCoreApplication::translate("tessarin::Application",
+                                        "Wayland のセッションで画面をキャプチャーするには、"
+                                        "Qt の Wayland プラットフォームで起動してください"
+                                        "（QT_QPA_PLATFORM=wayland）。"),
+            QMessageBox::Ok, Form1);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

@@ -1,0 +1,207 @@
+// Every translatable text of the program has an English form in the translation the program
+// carries. The texts are those in the code now: lupdate reads src/ afresh into a scratch file,
+// so a text added since resources/translations/tessarin_en.ts was last updated fails here, named
+// with its file and line.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <vector>
+
+#include "english_interface.h"
+
+namespace tessarin {
+namespace {
+
+struct Message {
+    QString context;
+    QString source;
+    QString comment;
+    bool numerus = false;
+    QString where;  // file:line of its first use, relative to the repository
+};
+
+const QString kUpdate = QStringLiteral(
+    "cmake --build build --target update_translations, then write the English of "
+    "each unfinished text in resources/translations/tessarin_en.ts");
+
+// The texts of the code as lupdate finds them, and lupdate's complaints about the code (a tr()
+// in a class without Q_OBJECT is looked up under another context at run time).
+struct Extraction {
+    std::vector<Message> messages;
+    QStringList complaints;
+};
+
+Extraction extract(const QString& sourceDir, const QString& scratch) {
+    Extraction result;
+    const QString ts = scratch + QStringLiteral("/texts.ts");
+    QProcess lupdate;
+    lupdate.start(
+        QStringLiteral(TESSARIN_LUPDATE),
+        {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("absolute"),
+         QStringLiteral("-source-language"), QStringLiteral("ja"),
+         sourceDir + QStringLiteral("/src"), QStringLiteral("-ts"), ts});
+    if (!lupdate.waitForFinished(120000) || lupdate.exitCode() != 0) {
+        result.complaints << QStringLiteral("lupdate failed: ") +
+                                 QString::fromLocal8Bit(lupdate.readAllStandardError());
+        return result;
+    }
+    for (const QString& line :
+         QString::fromLocal8Bit(lupdate.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts)) {
+        result.complaints << line;
+    }
+
+    QFile file(ts);
+    if (!file.open(QIODevice::ReadOnly)) return result;
+    const QDir tsDir(scratch);
+    const QDir repository(sourceDir);
+    QXmlStreamReader xml(&file);
+    auto is = [&xml](const char* name) { return xml.name() == QLatin1String(name); };
+    if (xml.readNextStartElement() && is("TS")) {
+        while (xml.readNextStartElement()) {
+            if (!is("context")) {
+                xml.skipCurrentElement();
+                continue;
+            }
+            QString context;
+            while (xml.readNextStartElement()) {
+                if (is("name")) {
+                    context = xml.readElementText();
+                    continue;
+                }
+                if (!is("message")) {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                Message m{context,
+                          {},
+                          {},
+                          xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes"),
+                          {}};
+                while (xml.readNextStartElement()) {
+                    if (is("source")) {
+                        m.source = xml.readElementText();
+                    } else if (is("comment")) {
+                        m.comment = xml.readElementText();
+                    } else {
+                        if (is("location") && m.where.isEmpty()) {
+                            const QString path = tsDir.absoluteFilePath(
+                                xml.attributes().value(QLatin1String("filename")).toString());
+                            m.where = repository.relativeFilePath(QDir::cleanPath(path)) + u':' +
+                                      xml.attributes().value(QLatin1String("line")).toString();
+                        }
+                        xml.skipCurrentElement();
+                    }
+                }
+                result.messages.push_back(m);
+            }
+        }
+    }
+    if (xml.hasError())
+        result.complaints << QStringLiteral("reading lupdate's file: ") + xml.errorString();
+    return result;
+}
+
+// What must come through a translation unchanged: %1 and its kind, key names ("[Ctrl]", "[F1]"),
+// settings such as QT_QPA_PLATFORM=wayland, command options and paths.
+QStringList keptTokens(const QString& text) {
+    static const QRegularExpression kept(QStringLiteral(
+        R"(%(?:\d{1,2}|n)|\[[A-Za-z0-9]+\]|\b[A-Z][A-Z0-9_]*=[\w;-]+|(?<![\w-])--[a-z][a-z-]*|(?<![\w.])(?:~|\.{1,2})?/[\w./-]*\w)"));
+    QStringList tokens;
+    for (auto it = kept.globalMatch(text); it.hasNext();) tokens << it.next().captured();
+    tokens.sort();
+    tokens.removeDuplicates();
+    return tokens;
+}
+
+bool hasMnemonic(const QString& text) {
+    static const QRegularExpression mnemonic(QStringLiteral(R"((?<!&)&[^&\s])"));
+    return mnemonic.match(text).hasMatch();
+}
+
+// What is wrong with the English form of one text, or nothing.
+QString problemWith(const Message& m, const QString& english) {
+    if (english.isEmpty()) return QStringLiteral("no English form");
+    if (test::hasJapanese(english)) return QStringLiteral("the English form is still Japanese");
+    const QStringList want = keptTokens(m.source);
+    const QStringList got = keptTokens(english);
+    QStringList lost;
+    for (const QString& t : want)
+        if (!got.contains(t)) lost << t;
+    if (!lost.isEmpty())
+        return QStringLiteral("the English form lost ") + lost.join(QStringLiteral(", "));
+    QStringList added;
+    for (const QString& t : got)
+        if (t.startsWith(u'%') && !want.contains(t)) added << t;
+    if (!added.isEmpty())
+        return QStringLiteral("the English form has placeholders the text has not: ") +
+               added.join(QStringLiteral(", "));
+    if (hasMnemonic(m.source) != hasMnemonic(english))
+        return QStringLiteral("the text and its English form differ in their & key");
+    return {};
+}
+
+TEST(Translations, EveryTextOfTheCodeHasAnEnglishFormWithItsPlaceholders) {
+    const QByteArray sourceDir = qgetenv("TESSARIN_SOURCE_DIR");
+    ASSERT_FALSE(sourceDir.isEmpty()) << "TESSARIN_SOURCE_DIR names the repository";
+    int argc = 1;
+    char name[] = "translations_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+
+    const Extraction found = extract(QString::fromLocal8Bit(sourceDir), scratch.path());
+    for (const QString& complaint : found.complaints)
+        ADD_FAILURE() << "lupdate: " << complaint.toStdString();
+    ASSERT_GT(found.messages.size(), 30u) << "lupdate found too few texts in src/";
+
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral("tessarin_en"), QStringLiteral(":/tessarin/i18n")));
+    int failures = 0;
+    for (const Message& m : found.messages) {
+        const QByteArray context = m.context.toUtf8();
+        const QByteArray source = m.source.toUtf8();
+        const QByteArray comment = m.comment.toUtf8();
+        // A text with a count (%n) is looked at in its singular and plural forms.
+        for (const int n : m.numerus ? std::vector<int>{1, 2} : std::vector<int>{-1}) {
+            const QString problem = problemWith(
+                m, english.translate(context.constData(), source.constData(),
+                                     comment.isEmpty() ? nullptr : comment.constData(), n));
+            if (problem.isEmpty()) continue;
+            ++failures;
+            ADD_FAILURE() << m.where.toStdString() << " (" << m.context.toStdString()
+                          << "): " << problem.toStdString() << ":\n  " << m.source.toStdString();
+        }
+    }
+    if (failures > 0) ADD_FAILURE() << "To fix: " << kUpdate.toStdString();
+}
+
+TEST(Translations, KeptTokens) {
+    struct Case {
+        const char* text;
+        const char* tokens;  // sorted, one blank between
+    } cases[] = {
+        {"%1 に書き込めません", "%1"},
+        {"[Ctrl]+[Alt]+[G]キー : 画面選択モードに移行", "[Alt] [Ctrl] [G]"},
+        {"（QT_QPA_PLATFORM=wayland）。", "QT_QPA_PLATFORM=wayland"},
+        {"tessarin --quit で閉じる", "--quit"},
+        {"~/.config/Tessarin/Tessarin.ini に", "~/.config/Tessarin/Tessarin.ini"},
+        {"キー入力監視のOn/Off", ""},
+        {"%n 枚の画像", "%n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keptTokens(QString::fromUtf8(c.text)).join(u' ').toStdString(), c.tokens)
+            << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace tessarin
