@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,18 +15,25 @@
 
 namespace tessarin::test {
 
-// The translations of a language installed as the program installs them at start, for one test;
-// removed again at its end, so the other tests of the program see the texts of the code.
+// The translations and the style sheet of a language as the program sets them at start, for
+// one test; removed again at its end, so the other tests of the program see the texts of the
+// code in the Japanese look.
 class InterfaceTranslations {
   public:
     explicit InterfaceTranslations(InterfaceLanguage language) {
         loaded_ = installTranslations(*QCoreApplication::instance(), language);
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            sheet_ = app->styleSheet();
+            app->setStyleSheet(interfaceStyleSheet(language));
+        }
     }
     ~InterfaceTranslations() {
         for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
             QCoreApplication::removeTranslator(t);
             delete t;
         }
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            app->setStyleSheet(sheet_);
     }
     InterfaceTranslations(const InterfaceTranslations&) = delete;
     InterfaceTranslations& operator=(const InterfaceTranslations&) = delete;
@@ -33,6 +41,7 @@ class InterfaceTranslations {
 
   private:
     bool loaded_ = false;
+    QString sheet_;
 };
 
 // Kana, CJK ideographs and the full-width forms and punctuation of Japanese text.

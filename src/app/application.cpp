@@ -1,7 +1,6 @@
 #include "app/application.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
@@ -26,9 +25,9 @@ int runApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessarin/icon.png")));
     // The texts follow the desktop's language; every window reads them at its creation.
-    installTranslations(app, chooseInterfaceLanguage(QLocale::system().uiLanguages()));
-    QFile style(QStringLiteral(":/tessarin/dark.qss"));
-    if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
+    const InterfaceLanguage language = chooseInterfaceLanguage(QLocale::system().uiLanguages());
+    installTranslations(app, language);
+    app.setStyleSheet(interfaceStyleSheet(language));
 
     // The main window reads the settings at its creation; the other two read what it loaded.
     auto form1 = std::make_unique<TForm1>();

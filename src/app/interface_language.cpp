@@ -1,6 +1,7 @@
 #include "app/interface_language.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -12,6 +13,11 @@ QString languageOf(const QString& name) {
     qsizetype end = 0;
     while (end < name.size() && name.at(end).isLetter()) ++end;
     return name.left(end).toLower();
+}
+
+QString resourceText(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 bool load(QCoreApplication& app, const QString& name, const QStringList& folders) {
@@ -47,6 +53,13 @@ bool installTranslations(QCoreApplication& app, InterfaceLanguage language) {
     }
     return load(app, QStringLiteral("qtbase_ja"),
                 {QLibraryInfo::path(QLibraryInfo::TranslationsPath), ours});
+}
+
+QString interfaceStyleSheet(InterfaceLanguage language) {
+    QString sheet = resourceText(QStringLiteral(":/tessarin/dark.qss"));
+    if (language == InterfaceLanguage::English)
+        sheet += resourceText(QStringLiteral(":/tessarin/english.qss"));
+    return sheet;
 }
 
 }  // namespace tessarin

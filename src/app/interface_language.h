@@ -21,4 +21,7 @@ InterfaceLanguage chooseInterfaceLanguage(const QStringList& uiLanguages);
 // when a translation could not be loaded; the texts in the code are shown then.
 bool installTranslations(QCoreApplication& app, InterfaceLanguage language);
 
+// The program's style sheet: the one dark look, with a proportional face for English text.
+QString interfaceStyleSheet(InterfaceLanguage language);
+
 }  // namespace tessarin
