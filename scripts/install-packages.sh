@@ -3,6 +3,8 @@
 #   install-packages.sh build|test|windows|package|icons ...
 set -euo pipefail
 
+# The translations: lupdate and lrelease (qt6-tools-dev, qt6-l10n-tools) and Qt's own Japanese
+# texts (qt6-translations-l10n, which the Windows build carries inside the program).
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
        libx11-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev libpng-dev
        fonts-ipafont-gothic fonts-liberation2
