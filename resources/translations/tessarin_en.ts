@@ -63,7 +63,7 @@
     </message>
     <message>
         <source>読み取り専用のファイルなので、変更せずにそのまま残します。</source>
-        <translation>The file is read-only and is left as it is.</translation>
+        <translation>The file is read-only, so it is left unchanged.</translation>
     </message>
     <message>
         <source>設定を保存せずに終了しますか？</source>

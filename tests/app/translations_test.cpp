@@ -29,8 +29,9 @@ struct Message {
 };
 
 const QString kUpdate = QStringLiteral(
-    "cmake --build build --target update_translations, then write the English of "
-    "each unfinished text in resources/translations/tessarin_en.ts");
+    "cmake --build build --target update_translations, then write the English of each unfinished "
+    "text in resources/translations/tessarin_en.ts and mark it finished (remove "
+    "type=\"unfinished\")");
 
 // The texts of the code as lupdate finds them, and lupdate's complaints about the code (a tr()
 // in a class without Q_OBJECT is looked up under another context at run time).
