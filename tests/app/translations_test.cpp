@@ -1,11 +1,13 @@
-// Every translatable text of the program has an English form in the translation the program
-// carries. The texts are those in the code now: lupdate reads src/ afresh into a scratch file,
-// so a text added since resources/translations/tessarin_en.ts was last updated fails here, named
-// with its file and line.
+// Every Japanese text in the code is translatable, and every translatable text has an English
+// form in the translation the program carries. The texts are those in the code now: lupdate reads
+// src/ afresh into a scratch file, so a text added since resources/translations/tessarin_en.ts
+// was last updated fails here, named with its file and line, and so does a Japanese text that
+// is not wrapped for translation at all.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +15,7 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "english_interface.h"
@@ -27,6 +30,10 @@ struct Message {
     bool numerus = false;
     QString where;  // file:line of its first use, relative to the repository
 };
+
+const QString kWrap = QStringLiteral(
+    "wrap it for translation: tr() in a class with Q_OBJECT, QCoreApplication::translate() "
+    "elsewhere, QT_TRANSLATE_NOOP() where it is kept before it is shown");
 
 const QString kUpdate = QStringLiteral(
     "cmake --build build --target update_translations, then write the English of each unfinished "
@@ -149,25 +156,92 @@ QString problemWith(const Message& m, const QString& english) {
     return {};
 }
 
-TEST(Translations, EveryTextOfTheCodeHasAnEnglishFormWithItsPlaceholders) {
-    const QByteArray sourceDir = qgetenv("TESSARIN_SOURCE_DIR");
-    ASSERT_FALSE(sourceDir.isEmpty()) << "TESSARIN_SOURCE_DIR names the repository";
-    int argc = 1;
-    char name[] = "translations_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
+// A string literal of a source file and the line it starts on.
+struct Literal {
+    int line;
+    QString text;
+};
 
-    const Extraction found = extract(QString::fromLocal8Bit(sourceDir), scratch.path());
-    for (const QString& complaint : found.complaints)
-        ADD_FAILURE() << "lupdate: " << complaint.toStdString();
-    ASSERT_GT(found.messages.size(), 30u) << "lupdate found too few texts in src/";
+// The string literals of C++ code, comments left out; the escapes \n, \t, \" and \\ undone.
+std::vector<Literal> stringLiterals(const QString& code) {
+    std::vector<Literal> found;
+    int line = 1;
+    const qsizetype n = code.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = code[i];
+        const QChar next = i + 1 < n ? code[i + 1] : QChar();
+        if (c == u'\n') {
+            ++line;
+        } else if (c == u'/' && next == u'/') {
+            while (i + 1 < n && code[i + 1] != u'\n') ++i;
+        } else if (c == u'/' && next == u'*') {
+            for (i += 2; i + 1 < n && !(code[i] == u'*' && code[i + 1] == u'/'); ++i) {
+                if (code[i] == u'\n') ++line;
+            }
+            ++i;
+        } else if (c == u'\'' && !(i > 0 && code[i - 1].isDigit())) {  // not 1'000
+            for (++i; i < n && code[i] != u'\'' && code[i] != u'\n'; ++i) {
+                if (code[i] == u'\\') ++i;
+            }
+        } else if (c == u'"' && i > 0 && code[i - 1] == u'R') {
+            // R"delimiter( ... )delimiter"
+            const qsizetype open = code.indexOf(u'(', i);
+            if (open < 0) break;
+            const QString end = u')' + code.mid(i + 1, open - i - 1) + u'"';
+            qsizetype close = code.indexOf(end, open);
+            if (close < 0) close = n;
+            const QString text = code.mid(open + 1, close - open - 1);
+            found.push_back({line, text});
+            line += int(text.count(u'\n'));
+            i = close + end.size() - 1;
+        } else if (c == u'"') {
+            Literal literal{line, {}};
+            for (++i; i < n && code[i] != u'"' && code[i] != u'\n'; ++i) {
+                if (code[i] == u'\\' && i + 1 < n) {
+                    const QChar e = code[++i];
+                    literal.text += e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e;
+                } else {
+                    literal.text += code[i];
+                }
+            }
+            found.push_back(literal);
+        }
+    }
+    return found;
+}
 
+class Translations : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "translations_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QCoreApplication>(argc, argv);
+        sourceDir_ = QString::fromLocal8Bit(qgetenv("TESSARIN_SOURCE_DIR"));
+        if (sourceDir_.isEmpty()) return;
+        QTemporaryDir scratch;
+        found_ = std::make_unique<Extraction>(extract(sourceDir_, scratch.path()));
+    }
+    static void TearDownTestSuite() {
+        found_.reset();
+        app_.reset();
+    }
+    void SetUp() override {
+        ASSERT_FALSE(sourceDir_.isEmpty()) << "TESSARIN_SOURCE_DIR names the repository";
+        ASSERT_GT(found_->messages.size(), 30u) << "lupdate found too few texts in src/: "
+                                                << found_->complaints.join(u'\n').toStdString();
+    }
+
+    static inline std::unique_ptr<QCoreApplication> app_;
+    static inline QString sourceDir_;
+    static inline std::unique_ptr<Extraction> found_;
+};
+
+TEST_F(Translations, EveryTextOfTheCodeHasAnEnglishFormWithItsPlaceholders) {
     QTranslator english;
     ASSERT_TRUE(english.load(QStringLiteral("tessarin_en"), QStringLiteral(":/tessarin/i18n")));
     int failures = 0;
-    for (const Message& m : found.messages) {
+    for (const Message& m : found_->messages) {
         const QByteArray context = m.context.toUtf8();
         const QByteArray source = m.source.toUtf8();
         const QByteArray comment = m.comment.toUtf8();
@@ -185,7 +259,50 @@ TEST(Translations, EveryTextOfTheCodeHasAnEnglishFormWithItsPlaceholders) {
     if (failures > 0) ADD_FAILURE() << "To fix: " << kUpdate.toStdString();
 }
 
-TEST(Translations, KeptTokens) {
+// A Japanese text is a translatable text, or a piece of one (a long text is written as several
+// literals in a row, and a message made outside Qt may carry the text that the window
+// translates).
+TEST_F(Translations, EveryJapaneseTextOfTheCodeIsTranslatable) {
+    const QDir repository(sourceDir_);
+    int failures = 0;
+    for (const QString& complaint : found_->complaints) {
+        ++failures;
+        ADD_FAILURE() << "lupdate: " << complaint.toStdString();
+    }
+    QDirIterator files(sourceDir_ + QStringLiteral("/src"),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        for (const Literal& literal : stringLiterals(QString::fromUtf8(file.readAll()))) {
+            if (!test::hasJapanese(literal.text)) continue;
+            const bool translatable =
+                std::any_of(found_->messages.begin(), found_->messages.end(),
+                            [&](const Message& m) { return m.source.contains(literal.text); });
+            if (translatable) continue;
+            ++failures;
+            ADD_FAILURE() << repository.relativeFilePath(path).toStdString() << ':' << literal.line
+                          << ": a Japanese text that is not translatable:\n  "
+                          << literal.text.toStdString();
+        }
+    }
+    if (failures > 0)
+        ADD_FAILURE() << "To fix: " << kWrap.toStdString() << "; then " << kUpdate.toStdString();
+}
+
+TEST(TranslationRules, StringLiteralsOfTheCode) {
+    const QString code = QStringLiteral(
+        "// \"コメント\"\n"
+        "/* \"ブロック\"\n */ f('\"', \"一\\n\\\"二\\\"\");\n"
+        "g(R\"x(生(の)文字)x\", 1'000, \"三\");");
+    QStringList seen;
+    for (const Literal& l : stringLiterals(code)) seen << QString::number(l.line) + u':' + l.text;
+    EXPECT_EQ(seen.join(u'|').toStdString(), "3:一\n\"二\"|4:生(の)文字|4:三");
+}
+
+TEST(TranslationRules, KeptTokens) {
     struct Case {
         const char* text;
         const char* tokens;  // sorted, one blank between
