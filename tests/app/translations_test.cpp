@@ -118,10 +118,11 @@ Extraction extract(const QString& sourceDir, const QString& scratch) {
 }
 
 // What must come through a translation unchanged: %1 and its kind, key names ("[Ctrl]", "[F1]"),
-// settings such as QT_QPA_PLATFORM=wayland, command options and paths.
+// a menu item's key after its tab ("\tR"), settings such as QT_QPA_PLATFORM=wayland, command
+// options and paths.
 QStringList keptTokens(const QString& text) {
     static const QRegularExpression kept(QStringLiteral(
-        R"(%(?:\d{1,2}|n)|\[[A-Za-z0-9]+\]|\b[A-Z][A-Z0-9_]*=[\w;-]+|(?<![\w-])--[a-z][a-z-]*|(?<![\w.])(?:~|\.{1,2})?/[\w./-]*\w)"));
+        R"(%(?:\d{1,2}|n)|\[[A-Za-z0-9]+\]|\t\S+|\b[A-Z][A-Z0-9_]*=[\w;-]+|(?<![\w-])--[a-z][a-z-]*|(?<![\w.])(?:~|\.{1,2})?/[\w./-]*\w)"));
     QStringList tokens;
     for (auto it = kept.globalMatch(text); it.hasNext();) tokens << it.next().captured();
     tokens.sort();
@@ -314,6 +315,7 @@ TEST(TranslationRules, KeptTokens) {
         {"~/.config/Tessarin/Tessarin.ini に", "~/.config/Tessarin/Tessarin.ini"},
         {"キー入力監視のOn/Off", ""},
         {"%n 枚の画像", "%n"},
+        {"前回の範囲を選択\tCtrl+R", "\tCtrl+R"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(keptTokens(QString::fromUtf8(c.text)).join(u' ').toStdString(), c.tokens)
