@@ -28,7 +28,19 @@ struct Message {
     QString source;
     QString comment;
     bool numerus = false;
-    QString where;  // file:line of its first use, relative to the repository
+    QString where;      // file:line of its first use, relative to the repository
+    QStringList files;  // every file that uses it, relative to the repository
+};
+
+// Japanese texts of the code that are never shown, each with the reason.
+struct Unshown {
+    const char* file;
+    const char* text;
+    const char* why;
+};
+const Unshown kUnshown[] = {
+    {"src/settings/settings.cpp", " に書き込めません",
+     "what() of SettingsWriteError; the main window shows its own translated message"},
 };
 
 const QString kWrap = QStringLiteral(
@@ -99,11 +111,14 @@ Extraction extract(const QString& sourceDir, const QString& scratch) {
                     } else if (is("comment")) {
                         m.comment = xml.readElementText();
                     } else {
-                        if (is("location") && m.where.isEmpty()) {
-                            const QString path = tsDir.absoluteFilePath(
-                                xml.attributes().value(QLatin1String("filename")).toString());
-                            m.where = repository.relativeFilePath(QDir::cleanPath(path)) + u':' +
-                                      xml.attributes().value(QLatin1String("line")).toString();
+                        if (is("location")) {
+                            const QString file =
+                                repository.relativeFilePath(QDir::cleanPath(tsDir.absoluteFilePath(
+                                    xml.attributes().value(QLatin1String("filename")).toString())));
+                            if (m.where.isEmpty())
+                                m.where = file + u':' +
+                                          xml.attributes().value(QLatin1String("line")).toString();
+                            m.files << file;
                         }
                         xml.skipCurrentElement();
                     }
@@ -260,9 +275,8 @@ TEST_F(Translations, EveryTextOfTheCodeHasAnEnglishFormWithItsPlaceholders) {
     if (failures > 0) ADD_FAILURE() << "To fix: " << kUpdate.toStdString();
 }
 
-// A Japanese text is a translatable text, or a piece of one (a long text is written as several
-// literals in a row, and a message made outside Qt may carry the text that the window
-// translates).
+// A Japanese text is a translatable text of its file, or a piece of one (a long text is written
+// as several literals in a row), or one of the few that are never shown.
 TEST_F(Translations, EveryJapaneseTextOfTheCodeIsTranslatable) {
     const QDir repository(sourceDir_);
     int failures = 0;
@@ -277,14 +291,21 @@ TEST_F(Translations, EveryJapaneseTextOfTheCodeIsTranslatable) {
         const QString path = files.next();
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString relative = repository.relativeFilePath(path);
         for (const Literal& literal : stringLiterals(QString::fromUtf8(file.readAll()))) {
             if (!test::hasJapanese(literal.text)) continue;
-            const bool translatable =
-                std::any_of(found_->messages.begin(), found_->messages.end(),
-                            [&](const Message& m) { return m.source.contains(literal.text); });
-            if (translatable) continue;
+            const bool translatable = std::any_of(
+                found_->messages.begin(), found_->messages.end(), [&](const Message& m) {
+                    return m.files.contains(relative) && m.source.contains(literal.text);
+                });
+            const bool unshown =
+                std::any_of(std::begin(kUnshown), std::end(kUnshown), [&](const Unshown& u) {
+                    return relative == QLatin1String(u.file) &&
+                           literal.text == QString::fromUtf8(u.text);
+                });
+            if (translatable || unshown) continue;
             ++failures;
-            ADD_FAILURE() << repository.relativeFilePath(path).toStdString() << ':' << literal.line
+            ADD_FAILURE() << relative.toStdString() << ':' << literal.line
                           << ": a Japanese text that is not translatable:\n  "
                           << literal.text.toStdString();
         }
