@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <memory>
 
 namespace tessarin {
 
@@ -20,12 +21,14 @@ QString resourceText(const QString& name) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Loads the first of the folders that has the translation; the application keeps it.
 bool load(QCoreApplication& app, const QString& name, const QStringList& folders) {
-    auto* translator = new QTranslator(&app);
+    auto translator = std::make_unique<QTranslator>();
     for (const QString& folder : folders) {
-        if (translator->load(name, folder)) return QCoreApplication::installTranslator(translator);
+        if (!translator->load(name, folder)) continue;
+        translator->setParent(&app);
+        return QCoreApplication::installTranslator(translator.release());
     }
-    delete translator;
     return false;
 }
 }  // namespace
