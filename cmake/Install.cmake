@@ -69,14 +69,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSARIN_WEB_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The interface is Japanese (a Japanese gothic face); the style names Liberation Sans for Arial.
+# Japanese texts need a Japanese gothic face; the style names Liberation Sans for Arial and for
+# the English interface.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
 # qt6-wayland: a Wayland session runs the program (and its capture) on Qt's Wayland platform.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland")
+# qt6-translations-l10n: Qt's own texts (file dialog, buttons) in Japanese for the Japanese
+# interface.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack puts the summary line ahead of this.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tessarin freezes one monitor's picture, lets you frame a region of it and
 hands the region to the clipboard or to a JPEG or PNG file. At rest it is a
 small always-on-top tool bar; Ctrl+Alt+G captures from anywhere on X11.
-The user interface is Japanese.")
+The user interface is in English or Japanese, following the desktop's
+language.")
 include(CPack)

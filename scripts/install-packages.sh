@@ -3,10 +3,13 @@
 #   install-packages.sh build|test|windows|package|icons ...
 set -euo pipefail
 
+# The translations: lupdate and lrelease (qt6-tools-dev, qt6-l10n-tools) and Qt's own Japanese
+# texts (qt6-translations-l10n, which the Windows build carries inside the program).
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
        libx11-dev libxcb1-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev libpng-dev
        fonts-ipafont-gothic fonts-liberation2
-       libwayland-dev libwayland-bin wayland-protocols qt6-wayland)
+       libwayland-dev libwayland-bin wayland-protocols qt6-wayland
+       qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-utils x11-utils
       openbox imagemagick clang libclang-rt-dev
       sway grim wtype wl-clipboard jq dbus dbus-daemon passwd

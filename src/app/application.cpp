@@ -1,8 +1,8 @@
 #include "app/application.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 #include <array>
@@ -11,6 +11,7 @@
 
 #include "app/instance_channel.h"
 #include "app/instance_requests.h"
+#include "app/interface_language.h"
 #include "app/portal_shortcuts.h"
 #include "capture/factory/session_capture.h"
 
@@ -24,8 +25,10 @@ namespace tessarin {
 int runApplication(QApplication& app, InstanceServer* instance) {
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessarin/icon.png")));
-    QFile style(QStringLiteral(":/tessarin/dark.qss"));
-    if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
+    // The texts follow the desktop's language; every window reads them at its creation.
+    const InterfaceLanguage language = chooseInterfaceLanguage(QLocale::system().uiLanguages());
+    installTranslations(app, language);
+    app.setStyleSheet(interfaceStyleSheet(language));
 
     // The main window reads the settings at its creation; the other two read what it loaded.
     auto form1 = std::make_unique<TForm1>();
@@ -66,12 +69,13 @@ int runApplication(QApplication& app, InstanceServer* instance) {
                      "tessarin: this is a Wayland session, but the windows use the %s platform: "
                      "capture needs Qt's Wayland platform (QT_QPA_PLATFORM=wayland)\n",
                      qPrintable(QGuiApplication::platformName()));
-        auto* box =
-            new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
-                            QStringLiteral("Wayland のセッションで画面をキャプチャーするには、"
-                                           "Qt の Wayland プラットフォームで起動してください"
-                                           "（QT_QPA_PLATFORM=wayland）。"),
-                            QMessageBox::Ok, Form1);
+        auto* box = new QMessageBox(
+            QMessageBox::Information, QStringLiteral("Tessarin"),
+            QCoreApplication::translate("tessarin::Application",
+                                        "Wayland のセッションで画面をキャプチャーするには、"
+                                        "Qt の Wayland プラットフォームで起動してください"
+                                        "（QT_QPA_PLATFORM=wayland）。"),
+            QMessageBox::Ok, Form1);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

@@ -71,16 +71,15 @@ TForm1::TForm1(QWidget* parent)
     Panel2 = new QFrame(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(21);
-    Panel2->setToolTip(QStringLiteral(
-        "キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, "
-        "[F2]:ファイルに保存"));
+    Panel2->setToolTip(
+        tr("キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, "
+           "[F2]:ファイルに保存"));
     btnGet = makeToolButton(Panel2, QStringLiteral("G"), 0,
-                            QStringLiteral("画面キャプチャーモード [Ctrl]+[Alt]+[G]"));
+                            tr("画面キャプチャーモード [Ctrl]+[Alt]+[G]"));
     btnHelp = makeToolButton(Panel2, QStringLiteral("A"), 20, QStringLiteral("About"));
-    btnSaisyouka =
-        makeToolButton(Panel2, QStringLiteral("S"), 40, QStringLiteral("最小化 [Ctrl]+[Alt]+[S]"));
-    btnSyuryo = makeToolButton(Panel2, QStringLiteral("X"), 60,
-                               QStringLiteral("Tessarinを閉じる [Ctrl]+[Alt]+[X]"));
+    btnSaisyouka = makeToolButton(Panel2, QStringLiteral("S"), 40, tr("最小化 [Ctrl]+[Alt]+[S]"));
+    btnSyuryo =
+        makeToolButton(Panel2, QStringLiteral("X"), 60, tr("Tessarinを閉じる [Ctrl]+[Alt]+[X]"));
     btnGet->setObjectName(QStringLiteral("btnGet"));
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnSaisyouka->setObjectName(QStringLiteral("btnSaisyouka"));
@@ -123,11 +122,11 @@ TForm1::TForm1(QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    mnCopy = PopupMenu1->addAction(QStringLiteral("クリップボードへコピー"));
-    mnToFile = PopupMenu1->addAction(QStringLiteral("ファイルへ保存"));
-    mnIroHenko = PopupMenu1->addAction(QStringLiteral("枠色変更"));
+    mnCopy = PopupMenu1->addAction(tr("クリップボードへコピー"));
+    mnToFile = PopupMenu1->addAction(tr("ファイルへ保存"));
+    mnIroHenko = PopupMenu1->addAction(tr("枠色変更"));
     MenuItem2 = PopupMenu1->addAction(QStringLiteral("----------"));
-    mnReturnMain = PopupMenu1->addAction(QStringLiteral("メインフォームに戻る"));
+    mnReturnMain = PopupMenu1->addAction(tr("メインフォームに戻る"));
     for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Selection1)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
@@ -289,13 +288,13 @@ namespace {
 bool closeWithoutSaving(QWidget* parent, const QString& message, bool readOnly) {
     QString text = errorReportText(message);
     if (readOnly)
-        text += QStringLiteral("\n読み取り専用のファイルなので、変更せずにそのまま残します。");
-    text += QStringLiteral("\n\n設定を保存せずに終了しますか？");
+        text += u'\n' + TForm1::tr("読み取り専用のファイルなので、変更せずにそのまま残します。");
+    text += QStringLiteral("\n\n") + TForm1::tr("設定を保存せずに終了しますか？");
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessarin"), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("closeWithoutSaving"));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.button(QMessageBox::Yes)->setText(TForm1::tr("はい(&Y)"));
+    box.button(QMessageBox::No)->setText(TForm1::tr("いいえ(&N)"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -308,7 +307,8 @@ bool TForm1::FormCloseQuery() {
     try {
         iniKaku();
     } catch (const SettingsWriteError& e) {
-        return closeWithoutSaving(this, QString::fromUtf8(e.what()), e.readOnly());
+        const QString message = tr("%1 に書き込めません").arg(QString::fromUtf8(e.fullPath()));
+        return closeWithoutSaving(this, message, e.readOnly());
     } catch (const std::exception& e) {
         return closeWithoutSaving(this, QString::fromUtf8(e.what()), false);
     }

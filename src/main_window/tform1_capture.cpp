@@ -166,8 +166,7 @@ void TForm1::showCaptured() {
 void TForm1::returnWithCaptureError() {
     reSeto();
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessarin"),
-                                QStringLiteral("画面をキャプチャーできませんでした"),
-                                QMessageBox::Ok, this);
+                                tr("画面をキャプチャーできませんでした"), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("captureErrorMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

@@ -67,9 +67,8 @@ void TForm1::mnCopyClick() {
     gazoCopy();
     copyImageToClipboard(cropBitmap);
     rememberRegion();
-    auto* box =
-        new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
-                        QStringLiteral("クリップボードにコピーしました"), QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
+                                tr("クリップボードにコピーしました"), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("copiedMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Ok);

@@ -7,6 +7,8 @@
 #include "settings/profile_integer.h"
 #include "settings/utf8_text.h"
 
+#include <utility>
+
 namespace tessarin {
 
 namespace fs = std::filesystem;
@@ -123,12 +125,18 @@ void writeSettingsFile(const fs::path& file) {
 }
 
 SettingsWriteError::SettingsWriteError(const fs::path& file, bool readOnly)
-    : std::runtime_error([&file] {
-          std::error_code ec;
-          fs::path full = fs::absolute(file, ec);
-          if (ec) full = file;
-          return utf8Of(full.make_preferred()) + " に書き込めません";
-      }()),
+    : SettingsWriteError(
+          [&file] {
+              std::error_code ec;
+              fs::path full = fs::absolute(file, ec);
+              if (ec) full = file;
+              return utf8Of(full.make_preferred());
+          }(),
+          readOnly) {}
+
+SettingsWriteError::SettingsWriteError(std::string fullPath, bool readOnly)
+    : std::runtime_error(fullPath + " に書き込めません"),
+      fullPath_(std::move(fullPath)),
       readOnly_(readOnly) {}
 
 bool isInstalledCopy(const fs::path& executableDir) {

@@ -41,14 +41,18 @@ void readSettingsFile(const std::filesystem::path& file);
 // protected it, and a rename over it would succeed wherever the folder takes new files.
 void writeSettingsFile(const std::filesystem::path& file);
 
-// Message: "<full path> に書き込めません". readOnly(): the file is there but read-only, and was
-// left exactly as it was.
+// Message: "<full path> に書き込めません". fullPath(): that path (UTF-8), for the message in the
+// interface's language. readOnly(): the file is there but read-only, and was left exactly as it
+// was.
 class SettingsWriteError : public std::runtime_error {
   public:
     explicit SettingsWriteError(const std::filesystem::path& file, bool readOnly = false);
+    const std::string& fullPath() const { return fullPath_; }
     bool readOnly() const { return readOnly_; }
 
   private:
+    SettingsWriteError(std::string fullPath, bool readOnly);
+    std::string fullPath_;
     bool readOnly_;
 };
 

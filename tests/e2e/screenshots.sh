@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots under Xvfb with openbox: the tool bar, and capture mode over a
-# desktop-like picture with a frame being drawn, its size label and the loupe.
+# Takes the README's screenshots under Xvfb with openbox: the tool bar, capture mode over a
+# desktop-like picture with a frame being drawn, its size label and the loupe, and the About
+# and shortcut windows in Japanese (about.png, shortcut-keys.png) and in English (about-en.png,
+# shortcut-keys-en.png).
 #   tests/with-xvfb.sh --wm --screen 1280x800x24 -- tests/e2e/screenshots.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +20,8 @@ painter=$!
 trap 'kill $painter 2>/dev/null || true; stop_tessarin 2>/dev/null || true' EXIT
 sleep 1
 
-start_tessarin "$build/tessarin"
+# The Japanese interface, whatever the language of the desktop that runs this.
+start_tessarin "$build/tessarin" LC_ALL=C.UTF-8 LANGUAGE=
 xdotool windowmove "$WIN" 380 260
 sleep 0.5
 window_geometry "$WIN"
@@ -38,3 +41,11 @@ xdotool mouseup 1
 xdotool key Escape
 sleep 0.3
 stop_tessarin
+
+for language in ja en; do
+    "$here/languages_e2e.sh" "$build/tessarin" "$language" "$tmp/$language" >/dev/null
+done
+cp "$tmp/ja/about.png" "$out/about.png"
+cp "$tmp/ja/shortcut-keys.png" "$out/shortcut-keys.png"
+cp "$tmp/en/about.png" "$out/about-en.png"
+cp "$tmp/en/shortcut-keys.png" "$out/shortcut-keys-en.png"

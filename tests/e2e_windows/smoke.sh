@@ -8,6 +8,9 @@
 # "Yes" ends it, and the file is left as it was. The commands to the running program go
 # through its named pipe: a second start brings it forward and ends, --capture enters capture
 # mode, --quit there is refused with the reason, --quit in the tool bar state closes it.
+# All of this on a Japanese Windows (wine's locale from LC_ALL=ja_JP.UTF-8), but for one start
+# on an English one, where the tool bar's hint and the About window are shown in English for
+# the screenshots.
 #   smoke.sh [BUILD_DIR]        (default build-win; TESSARIN_SMOKE_DPI="96 144 192" to choose)
 # Needs: DISPLAY (an Xvfb without a window manager), WINEPREFIX prepared by scripts/test-windows.sh
 # (wine draws the window frames itself there: X11 Driver "Decorated"="N").
@@ -137,9 +140,13 @@ set_dpi() {
     wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
 }
 
+# The language of the Windows that wine plays: it takes the user's locale and display language
+# from LC_ALL (ja_JP.UTF-8 gives ja-JP; LANG=C.UTF-8 alone gives en-US).
+locale=ja_JP.UTF-8
+
 # start_app NAME: starts tessarin.exe and waits for its tool bar window ($win)
 start_app() {
-    (cd "$folder" && exec "$repo/scripts/wine-run.sh" --bare "$folder/tessarin.exe") \
+    (cd "$folder" && exec env LC_ALL="$locale" "$repo/scripts/wine-run.sh" --bare "$folder/tessarin.exe") \
         >"$art/tessarin-$1.log" 2>&1 &
     app=$!
     win=
@@ -421,12 +428,55 @@ commands() {
         bad "$name: a command without a program gave exit code $rc: $out"
 }
 
+# An English Windows: the close button's hint and the About window, in English.
+english_windows() {
+    local name="English Windows" gx gy gw gh about
+    locale=en_US.UTF-8
+    start_app english
+    toolbar_frame || true
+    read -r gx gy gw gh <<<"$(geometry "$win")"
+    # The pointer may rest where the button is, and wine passes on a move only once the pointer
+    # is inside: two moves over the button.
+    sleep 1
+    xdotool mousemove $((gx + client_x + 68)) $((gy + client_y + 8))
+    sleep 0.3
+    xdotool mousemove $((gx + client_x + 70)) $((gy + client_y + 10))
+    sleep 1.5
+    import -window root -crop "$((gw + 240))x$((gh + 40))+$gx+$gy" "$art/toolbar-hint-en.png"
+    click_client 30 10
+    about=
+    for _ in $(seq 1 100); do
+        about=$(xdotool search --onlyvisible --name '^about Tessarin $' 2>/dev/null | head -n1 || true)
+        [ -n "$about" ] && break
+        sleep 0.1
+    done
+    if [ -n "$about" ]; then
+        sleep 0.5
+        read -r gx gy gw gh <<<"$(geometry "$about")"
+        import -window root -crop "${gw}x${gh}+$gx+$gy" "$art/about-en.png"
+        ok "$name: the About window appeared"
+        # [Esc] closes it, once a click into its help text has given it the keyboard.
+        xdotool mousemove $((gx + 300)) $((gy + 300)) click 1
+        sleep 0.3
+        xdotool key Escape
+        for _ in $(seq 1 50); do
+            xdotool search --onlyvisible --name '^about Tessarin $' >/dev/null 2>&1 || break
+            sleep 0.1
+        done
+    else
+        bad "$name: no About window"
+    fi
+    close_app "$name"
+    locale=ja_JP.UTF-8
+}
+
 for d in $dpis; do
     set_dpi "$d"
     run_at_dpi
 done
 set_dpi 96
 commands
+english_windows
 read_only_settings
 
 if [ "$failures" -gt 0 ]; then

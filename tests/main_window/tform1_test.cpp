@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "capture/fakes/fake_graphics_api.h"
+#include "english_interface.h"
 #include "platform/fake_key_state.h"
 #include "test_application.h"
 #include "widgets/fit_image_view.h"
@@ -589,6 +590,31 @@ TEST_F(TForm1Test, FailedSettingsWriteOffersToCloseWithoutSaving) {
         }
     }
     fs::remove_all(settingsFile_);
+}
+
+TEST_F(TForm1Test, EnglishToolBarMenuAndCloseQuestion) {
+    test::InterfaceTranslations english(InterfaceLanguage::English);
+    ASSERT_TRUE(english.loaded());
+    TForm1 form;
+    EXPECT_EQ(test::japaneseTexts(&form), "");
+
+    // The failed settings write names the file ahead of the English text, as in Japanese.
+    fs::create_directories(settingsFile_ / "occupied");
+    form.show();
+    QString shown;
+    QTimer::singleShot(100, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        shown = box->text() + u'|' + box->button(QMessageBox::Yes)->text() + u'|' +
+                box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    form.btnSyuryoClick();
+    EXPECT_TRUE(form.isVisible());
+    const QString path = QString::fromStdU16String(fs::absolute(settingsFile_).u16string());
+    EXPECT_TRUE(shown.startsWith(path + u' ')) << shown.toStdString();
+    EXPECT_FALSE(test::hasJapanese(shown)) << shown.toStdString();
+    form.hide();
 }
 
 TEST_F(TForm1Test, FrameColourFollowsWakuIroSet) {

@@ -1,0 +1,209 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>tessarin::Application</name>
+    <message>
+        <source>Wayland のセッションで画面をキャプチャーするには、Qt の Wayland プラットフォームで起動してください（QT_QPA_PLATFORM=wayland）。</source>
+        <translation>To capture the screen in a Wayland session, start Tessarin on Qt&apos;s Wayland platform (QT_QPA_PLATFORM=wayland).</translation>
+    </message>
+</context>
+<context>
+    <name>tessarin::ImageExport</name>
+    <message>
+        <source>保存する画像がありません</source>
+        <translation>There is no picture to save</translation>
+    </message>
+    <message>
+        <source>%1 の拡張子に合う画像形式がありません</source>
+        <translation>%1: no image format matches this extension</translation>
+    </message>
+    <message>
+        <source>%1 に書き込めません</source>
+        <translation>%1 cannot be written</translation>
+    </message>
+    <message>
+        <source>コピーする画像がありません</source>
+        <translation>There is no picture to copy</translation>
+    </message>
+</context>
+<context>
+    <name>tessarin::TForm1</name>
+    <message>
+        <source>キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, [F2]:ファイルに保存</source>
+        <translation>In capture mode: [Esc] returns to the tool bar, [F1] copies to the clipboard, [F2] saves to a file</translation>
+    </message>
+    <message>
+        <source>画面キャプチャーモード [Ctrl]+[Alt]+[G]</source>
+        <translation>Capture mode [Ctrl]+[Alt]+[G]</translation>
+    </message>
+    <message>
+        <source>最小化 [Ctrl]+[Alt]+[S]</source>
+        <translation>Minimise [Ctrl]+[Alt]+[S]</translation>
+    </message>
+    <message>
+        <source>Tessarinを閉じる [Ctrl]+[Alt]+[X]</source>
+        <translation>Close Tessarin [Ctrl]+[Alt]+[X]</translation>
+    </message>
+    <message>
+        <source>クリップボードへコピー</source>
+        <translation>Copy to clipboard</translation>
+    </message>
+    <message>
+        <source>ファイルへ保存</source>
+        <translation>Save to file...</translation>
+    </message>
+    <message>
+        <source>枠色変更</source>
+        <translation>Change frame colour...</translation>
+    </message>
+    <message>
+        <source>メインフォームに戻る</source>
+        <translation>Back to the tool bar</translation>
+    </message>
+    <message>
+        <source>読み取り専用のファイルなので、変更せずにそのまま残します。</source>
+        <translation>The file is read-only, so it is left unchanged.</translation>
+    </message>
+    <message>
+        <source>設定を保存せずに終了しますか？</source>
+        <translation>Close without saving the settings?</translation>
+    </message>
+    <message>
+        <source>はい(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>いいえ(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>%1 に書き込めません</source>
+        <translation>%1 cannot be written</translation>
+    </message>
+    <message>
+        <source>画面をキャプチャーできませんでした</source>
+        <translation>The screen could not be captured.</translation>
+    </message>
+    <message>
+        <source>クリップボードにコピーしました</source>
+        <translation>Copied to the clipboard.</translation>
+    </message>
+</context>
+<context>
+    <name>tessarin::TForm2</name>
+    <message>
+        <source>デスクトップ画面の部分キャプチャーソフトです。
+[G]ボタンで、画面選択モードになりますので、矩形を移動・拡大縮小
+してコピーする領域を囲んだら、右クリック→クリップボードコピーや
+ファイルに保存をしてください。
+[A]ボタンでAboutパネルを表示します。
+[S]ボタンでメインフォームを最小化します。
+[X]ボタンかまたは、メインフォームの右上のXでTessarinを閉じます。</source>
+        <translation>Tessarin captures a part of the desktop.
+The [G] button starts capture mode: move and resize the frame around the area to copy, then right-click and choose &quot;Copy to clipboard&quot; or &quot;Save to file...&quot;.
+The [A] button shows this About window.
+The [S] button minimises the tool bar.
+The [X] button, or the X at the top right of the tool bar, closes Tessarin.</translation>
+    </message>
+    <message>
+        <source>【メインフォームのショトカットキー】
+[Ctrl]+[Alt]+[G]キー : 画面選択モードに移行
+[Ctrl]+[Alt]+[S]キー : Tessarinを最小化
+[Ctrl]+[Alt]+[X]キー : Tessarinを閉じる</source>
+        <translation>Shortcut keys, from any window:
+[Ctrl]+[Alt]+[G] : capture mode
+[Ctrl]+[Alt]+[S] : minimise Tessarin
+[Ctrl]+[Alt]+[X] : close Tessarin</translation>
+    </message>
+    <message>
+        <source>【画面選択モード中のファンクションキー】
+[Esc] : メインフォームに戻る
+[F1] : クリップボードにコピー
+[F2] : ファイルに保存</source>
+        <translation>Keys in capture mode:
+[Esc] : back to the tool bar
+[F1] : copy to the clipboard
+[F2] : save to a file</translation>
+    </message>
+    <message>
+        <source>【画面選択モード中の右クリックポップアップメニュー】
+クリップボードへコピー
+ファイルへ保存
+枠色変更
+---------- ←このポップアップを閉じる
+メインフォームへ戻る</source>
+        <translation>Right-click menu in capture mode:
+Copy to clipboard
+Save to file...
+Change frame colour...
+---------- ← closes this menu
+Back to the tool bar</translation>
+    </message>
+    <message>
+        <source>【Aboutパネル】
+・キー入力監視のOn/Off
+・枠線の色を替える
+・ショートカットキーのアルファベット文字を替える</source>
+        <translation>About window:
+- Shortcuts on or off
+- Change the frame colour
+- Change the letters of the shortcut keys</translation>
+    </message>
+    <message>
+        <source>枠線の色</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>ショートカットキー変更</source>
+        <translation>Change shortcuts...</translation>
+    </message>
+    <message>
+        <source>キー入力監視On</source>
+        <translation>Shortcuts on</translation>
+    </message>
+    <message>
+        <source>キー入力監視Off</source>
+        <translation>Shortcuts off</translation>
+    </message>
+</context>
+<context>
+    <name>tessarin::TForm4</name>
+    <message>
+        <source>Tessarin  ショートカットキー設定</source>
+        <translation>Tessarin Shortcut Keys</translation>
+    </message>
+    <message>
+        <source>ショートカットキー[Ctrl]+[Alt]+アルファベットの設定</source>
+        <translation>Shortcut keys: [Ctrl]+[Alt]+letter</translation>
+    </message>
+    <message>
+        <source>現在のキー  &gt;</source>
+        <translation>Current  &gt;</translation>
+    </message>
+    <message>
+        <source>変更後のキー</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>画面選択モードに移行</source>
+        <translation>Capture mode</translation>
+    </message>
+    <message>
+        <source>Tessarinを最小化</source>
+        <translation>Minimise Tessarin</translation>
+    </message>
+    <message>
+        <source>Tessarinを閉じる</source>
+        <translation>Close Tessarin</translation>
+    </message>
+    <message>
+        <source>変更後のキー指定</source>
+        <translation>Choose a letter</translation>
+    </message>
+    <message>
+        <source>キーの文字色</source>
+        <translation>Text colour</translation>
+    </message>
+</context>
+</TS>
