@@ -89,6 +89,14 @@
         <source>クリップボードにコピーしました</source>
         <translation>Copied to the clipboard.</translation>
     </message>
+    <message>
+        <source>前回の範囲を選択	R</source>
+        <translation>Reuse last region	R</translation>
+    </message>
+    <message>
+        <source>拡大鏡を常に表示	M</source>
+        <translation>Always show the magnifier	M</translation>
+    </message>
 </context>
 <context>
     <name>tessarin::TForm2</name>

@@ -44,9 +44,9 @@ void TForm1::setUpFramingHelpers() {
 
     // After the menu's five items, each with its key beside it.
     PopupMenu1->addSeparator();
-    mnLastRegion = PopupMenu1->addAction(QStringLiteral("前回の範囲を選択\tR"));
+    mnLastRegion = PopupMenu1->addAction(tr("前回の範囲を選択\tR"));
     mnLastRegion->setObjectName(QStringLiteral("mnLastRegion"));
-    mnLoupeAlways = PopupMenu1->addAction(QStringLiteral("拡大鏡を常に表示\tM"));
+    mnLoupeAlways = PopupMenu1->addAction(tr("拡大鏡を常に表示\tM"));
     mnLoupeAlways->setObjectName(QStringLiteral("mnLoupeAlways"));
     mnLoupeAlways->setCheckable(true);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
