@@ -27,6 +27,18 @@ QRect unitsAround(double left, double top, double right, double bottom) {
     const auto [t, b] = unitsAround(top, bottom);
     return {l, t, r - l, b - t};
 }
+
+// Where a mouse event happened in `receiver`'s units. On the way to a widget Qt 6.4 rounds the
+// position to whole units (QWidgetWindow maps it as a QPoint), but the event keeps its position
+// in the window as the platform gave it: at 200 % a screen pixel is half a unit, and only that
+// reaches every pixel. An event whose window position does not round to its position (one made
+// by hand, or forwarded) is taken at its position.
+QPointF pointIn(const QWidget* receiver, const QSinglePointEvent& event) {
+    const QPointF rounded = event.position();
+    const QPointF fine = receiver->mapFrom(receiver->window(), event.scenePosition());
+    const QPointF off = fine - rounded;
+    return std::abs(off.x()) < 1.0 && std::abs(off.y()) < 1.0 ? fine : rounded;
+}
 }  // namespace
 
 SelectionFrame::SelectionFrame(QWidget* parent) : QWidget(parent) {
@@ -143,7 +155,7 @@ bool SelectionFrame::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton || drag_ != Drag::None) return false;
-            const QPointF at = e->position();
+            const QPointF at = pointIn(parent, *e);
             startDrawing(at);
             Q_EMIT pointerAt(at);
             return true;
@@ -151,7 +163,7 @@ bool SelectionFrame::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (!(e->buttons() & Qt::LeftButton)) dropLostDrag();
-            const QPointF at = e->position();
+            const QPointF at = pointIn(parent, *e);
             const bool drawing = drag_ == Drag::DrawPending || drag_ == Drag::Draw;
             if (drawing) dragTo(at);
             Q_EMIT pointerAt(at);
@@ -160,7 +172,7 @@ bool SelectionFrame::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton || drag_ == Drag::None) return false;
-            const QPointF at = e->position();
+            const QPointF at = pointIn(parent, *e);
             dragTo(at);
             finishDrag();
             Q_EMIT pointerAt(at);
@@ -168,7 +180,7 @@ bool SelectionFrame::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::Enter:
             // The window shown under a pointer that has not moved yet.
-            Q_EMIT pointerAt(static_cast<QEnterEvent*>(event)->position());
+            Q_EMIT pointerAt(pointIn(parent, *static_cast<QEnterEvent*>(event)));
             return false;
         case QEvent::Leave:
             Q_EMIT pointerLeft();
@@ -189,7 +201,7 @@ void SelectionFrame::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    const QPointF local = event->position();
+    const QPointF local = pointIn(this, *event);
     const QPointF parentPoint = local + QPointF(QWidget::pos());
     drag_ = hitTest(local);
     if (drag_ == Drag::None) {
@@ -204,7 +216,7 @@ void SelectionFrame::mousePressEvent(QMouseEvent* event) {
 }
 
 void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF local = event->position();
+    const QPointF local = pointIn(this, *event);
     if (!(event->buttons() & Qt::LeftButton)) dropLostDrag();
     moveOrHover(event, local);
     Q_EMIT pointerAt(local + QPointF(QWidget::pos()));
@@ -339,7 +351,7 @@ bool SelectionFrame::finishDrag() {
 void SelectionFrame::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && drag_ != Drag::None) {
         // The frame ends where the mouse button was released.
-        const QPointF parentPoint = event->position() + QPointF(QWidget::pos());
+        const QPointF parentPoint = pointIn(this, *event) + QPointF(QWidget::pos());
         dragTo(parentPoint);
         finishDrag();
         event->accept();

@@ -1,6 +1,7 @@
 // The selection frame under the mouse: moved by its inside, resized freely by its corners,
 // drawn anew by a drag beside it, kept inside its bounds and never below the minimum size; a
-// change repaints only its edges. Run at the display scales 1, 1.5 and 2 (QT_SCALE_FACTOR).
+// change repaints only its edges, and a drag reaches every screen pixel at any display scale.
+// Run at the display scales 1, 1.5 and 2 (QT_SCALE_FACTOR).
 #include "widgets/selection_frame.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,55 @@ TEST(SelectionFrame, RepaintsOnlyItsEdgesAndLeavesNothingBehind) {
     const QImage whole = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), whole.size());
     EXPECT_TRUE(shown == whole) << "at scale " << ratio;
+}
+
+// At 150 % and 200 % a screen pixel is a fraction of a view unit. Qt rounds a widget's mouse
+// positions to whole units on their way from the window; a drag still starts and ends on the
+// screen pixel under the pointer, as the arrow keys reach every pixel.
+TEST(SelectionFrame, DragsReachEveryScreenPixel) {
+    test::testApplication();
+    struct Case {
+        const char* name;
+        QPoint from, to;  // screen pixels of the window
+        QRect want;       // the frame in screen pixels
+        bool onFrame;
+    } cases[] = {
+        {"moved by its inside", {150, 130}, {155, 131}, {105, 81, 120, 100}, true},
+        {"bottom-right grip", {220, 180}, {233, 187}, {100, 80, 133, 107}, true},
+        {"top-left grip", {100, 80}, {87, 85}, {87, 85, 133, 95}, true},
+        {"drawn beside", {251, 201}, {351, 275}, {251, 201, 100, 74}, false},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.resize(400, 300);
+        SelectionFrame f(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const double ratio = window.devicePixelRatioF();
+        const std::string name = c.name + std::string(" at scale ") + std::to_string(ratio);
+        f.setPosition(float(100 / ratio), float(80 / ratio));
+        f.setWidth(float(120 / ratio));
+        f.setHeight(float(100 / ratio));
+        // As the platform hands them to the window: in view units, fractions kept.
+        auto send = [&](QEvent::Type type, QPoint pixel, Qt::MouseButtons held) {
+            const QPointF at = QPointF(pixel) / ratio;
+            QMouseEvent e(type, at, at, window.mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+            QApplication::sendEvent(window.windowHandle(), &e);
+        };
+        send(QEvent::MouseButtonPress, c.from, Qt::LeftButton);
+        EXPECT_EQ(f.isDragging(), c.onFrame) << name;
+        send(QEvent::MouseMove, (c.from + c.to) / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, c.to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, c.to, Qt::NoButton);
+        const QRectF r = f.frameRect();
+        const QRectF pixels(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+        EXPECT_NEAR(pixels.x(), c.want.x(), 1e-3) << name;
+        EXPECT_NEAR(pixels.y(), c.want.y(), 1e-3) << name;
+        EXPECT_NEAR(pixels.width(), c.want.width(), 1e-3) << name;
+        EXPECT_NEAR(pixels.height(), c.want.height(), 1e-3) << name;
+    }
 }
 
 TEST(SelectionFrame, KeepsFloatPositionAndSize) {
