@@ -2,7 +2,8 @@
 // display given by DISPLAY, enters capture mode, presses the frame's bottom-right grip and drags
 // it, one view unit a move, alternately with the loupe shown and kept from showing. For each
 // move it takes the time from the move event to the end of the repaint that shows it (paint and
-// flush to the X server), and the area the picture view and the loupe repaint. Prints medians.
+// flush to the X server), and the area the picture view, the frame and the loupe repaint.
+// Prints medians.
 //   loupe_bench [MOVES]     (QT_SCALE_FACTOR=2 for scale 2)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ double median(const std::vector<double>& v) {
 }
 
 struct Run {
-    std::vector<double> ms, picturePixels, loupePixels;
+    std::vector<double> ms, picturePixels, framePixels, loupePixels;
 };
 
 }  // namespace
@@ -110,7 +111,7 @@ int main(int argc, char* argv[]) {
         settle(50);
         for (int i = 1; i <= std::max(5, moves * 2 / rounds); ++i) {
             const QPointF to = grip + QPointF(i % 40, (i * 3) % 40);
-            picture.pixels = loupePaint.pixels = 0;
+            picture.pixels = framePaint.pixels = loupePaint.pixels = 0;
             const int framePaints = framePaint.paints, loupePaints = loupePaint.paints;
             QElapsedTimer t;
             t.start();
@@ -122,6 +123,7 @@ int main(int argc, char* argv[]) {
                 app.processEvents();
             run.ms.push_back(t.nsecsElapsed() / 1e6);
             run.picturePixels.push_back(picture.pixels);
+            run.framePixels.push_back(framePaint.pixels);
             run.loupePixels.push_back(loupePaint.pixels);
         }
         send(QEvent::MouseButtonRelease, grip, Qt::NoButton);
@@ -143,11 +145,13 @@ int main(int argc, char* argv[]) {
         "loupe %dx%d at scale %.1f, %zu moves each: pointer move to repainted frame and loupe "
         "%.2f ms (fastest tenth %.2f ms), without the loupe %.2f ms (%.2f ms); the loupe adds "
         "%.2f ms (%.2f ms). Repainted per move: picture %.0f px with the loupe, %.0f px without "
-        "(the frame covers %.0f px), loupe %.0f px; the loupe's own paint %.2f ms\n",
+        "(the frame covers %.0f px); the frame's own paint %.0f px with the loupe, %.0f px "
+        "without; loupe %.0f px; the loupe's own paint %.2f ms\n",
         s.width(), s.height(), form.devicePixelRatioF(), with.ms.size(), median(with.ms),
         quantile(with.ms, 0.1), median(without.ms), quantile(without.ms, 0.1),
         median(with.ms) - median(without.ms), quantile(with.ms, 0.1) - quantile(without.ms, 0.1),
         median(with.picturePixels), median(without.picturePixels), frameArea,
-        median(with.loupePixels), median(paintMs));
+        median(with.framePixels), median(without.framePixels), median(with.loupePixels),
+        median(paintMs));
     return 0;
 }
