@@ -174,7 +174,9 @@ class TForm1 : public QWidget {
     // The tool bar's buttons stay usable under a window manager with a very large frame.
     static constexpr int kMinimumClientWidth = 80;
     static constexpr int kMinimumClientHeight = 21;
-    static constexpr int kCaptureRetryMs = 1000;
+    // A busy compositor may take over a second for a screen copy; each tick waits on it for a
+    // few milliseconds at most, so the window costs the program's thread nothing.
+    static constexpr int kCaptureRetryMs = 2000;
     static constexpr int kCaptureRetryIntervalMs = 20;
 
     CaptureFactory captureFactory_;

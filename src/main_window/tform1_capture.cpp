@@ -121,7 +121,7 @@ void TForm1::timChapTimer() {
     if (!DesktopDuplication->FrameGet()) {
         // The desktop may be asking the user (portal): wait for its answer, however long.
         if (awaitDesktopAnswer()) return;
-        // The first frame may not be ready yet: ask again on the next ticks for a second.
+        // The first frame may not be ready yet: ask again on the next ticks for a while.
         if (captureStarted_.elapsed() < kCaptureRetryMs) {
             timChap->setInterval(kCaptureRetryIntervalMs);
             return;

@@ -413,7 +413,7 @@ TEST_F(TForm1Test, CaptureThatCannotBeMadeReturnsToTheToolBarWithAMessage) {
     struct Case {
         const char* name;
         bool refuseDuplication;
-    } cases[] = {{"no duplication", true}, {"no frame within a second", false}};
+    } cases[] = {{"no duplication", true}, {"no frame in time", false}};
     for (const auto& c : cases) {
         script_->failAlways.clear();
         script_->frames.clear();
@@ -437,7 +437,7 @@ TEST_F(TForm1Test, WaitsForTheDesktopsAnswerWithoutGivingUp) {
     // long the answer takes; the picture comes with the answer.
     script_->state->progress = CaptureProgress::AwaitingDesktop;
     form_->btnGetClick();
-    QTest::qWait(1500);  // longer than a back-end's frame may take
+    QTest::qWait(2500);  // longer than a back-end's frame may take
     EXPECT_EQ(messageBox("captureErrorMessage"), nullptr);
     EXPECT_TRUE(gamenModo);
     EXPECT_FALSE(form_->timChap->isActive()) << "no polling while the desktop answers";
