@@ -7,7 +7,7 @@ set -uo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
-scripts/install-packages.sh build test windows package || exit 1
+scripts/install-packages.sh build test windows package desktops || exit 1
 
 jobs=$(nproc 2>/dev/null || echo 2)
 failed=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing from the given groups.
-#   install-packages.sh build|test|windows|package|icons ...
+#   install-packages.sh build|test|windows|package|desktops|icons ...
 set -euo pipefail
 
 # The translations: lupdate and lrelease (qt6-tools-dev, qt6-l10n-tools) and Qt's own Japanese
@@ -18,6 +18,16 @@ test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
 # The Debian package: CPack's dependency computation (dpkg-shlibdeps, file) and the checkers.
 package=(dpkg-dev file lintian desktop-file-utils appstream)
+# The real GNOME Shell and KWin (Plasma) Wayland sessions of the end-to-end tests, with their
+# portals (tests/e2e/desktop_session.sh). KDE's portal builds its QML dialogs even for a
+# screenshot that asks nothing, and needs these QML modules and Plasma's dialogs for that (and
+# the PipeWire one for its screen-cast dialog). WirePlumber links screen casts; libpipewire's
+# headers build the screen-cast probe of bench/desktop.
+desktops=(gnome-shell xdg-desktop-portal-gnome kwin-wayland xdg-desktop-portal-kde qtwayland5
+          qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
+          qml-module-qtquick-window2 qml-module-qtquick-templates2 qml-module-qtgraphicaleffects
+          qml-module-org-kde-pipewire plasma-workspace plasma-wayland-protocols xdg-user-dirs
+          wireplumber libpipewire-0.3-dev)
 # Only to draw the program's icons again from their vector form (scripts/render-icons.sh).
 icons=(librsvg2-bin)
 
@@ -28,6 +38,7 @@ for group in "$@"; do
         test) want+=("${test[@]}") ;;
         windows) want+=("${windows[@]}") ;;
         package) want+=("${package[@]}") ;;
+        desktops) want+=("${desktops[@]}") ;;
         icons) want+=("${icons[@]}") ;;
         *) echo "install-packages.sh: unknown group $group" >&2; exit 2 ;;
     esac

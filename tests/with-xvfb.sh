@@ -7,7 +7,10 @@
 # --wm starts openbox; --wm=NAME one of openbox, xfwm4, kwin (kwin_x11 with its default Breeze
 # decoration, no compositing) or mutter (mutter --x11), inside a private D-Bus session. The
 # command runs once the window manager has announced itself (_NET_SUPPORTING_WM_CHECK).
+# Everything it starts is ended on every way out (tests/e2e/processes.sh).
 set -euo pipefail
+# shellcheck source=e2e/processes.sh
+. "$(dirname "${BASH_SOURCE[0]}")/e2e/processes.sh"
 
 saved_args=("$@")
 screen=1920x1080x24
@@ -36,8 +39,12 @@ case "$wm" in
 esac
 # The desktops' window managers expect a session bus: give them (and the command) a private one.
 if [ -n "$wm" ] && [ "$wm" != openbox ] && [ -z "${TESSARIN_XVFB_BUS:-}" ]; then
-    TESSARIN_XVFB_BUS=1 exec dbus-run-session -- "$0" "${saved_args[@]}"
+    set +e
+    TESSARIN_XVFB_BUS=1 proc_run dbus-run-session -- "$0" "${saved_args[@]}"
+    exit
 fi
+# What the private bus starts for the window manager lives under the bus, outside this tree.
+[ -n "${TESSARIN_XVFB_BUS:-}" ] && proc_env "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
 
 listen=(-nolisten tcp)
 [ "$tcp" = 1 ] && listen=(-listen tcp)
@@ -46,17 +53,11 @@ args=(-screen 0 "$screen" -noreset "${listen[@]}" +extension RANDR +extension DA
 [ -n "$dpi" ] && args+=(-dpi "$dpi")
 
 tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT INT TERM
+proc_folder "$tmp"
 
 exec 3>"$tmp/displayfd"
 Xvfb -displayfd 3 "${args[@]}" >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
+proc_track $!
 exec 3>&-
 for _ in $(seq 1 200); do
     [ -s "$tmp/displayfd" ] && break
@@ -68,6 +69,7 @@ if [ -z "$num" ]; then
     cat "$tmp/xvfb.log" >&2
     exit 1
 fi
+proc_display "$num"
 export DISPLAY=":$num"
 unset WAYLAND_DISPLAY
 
@@ -88,7 +90,7 @@ if [ -n "$wm" ]; then
         kwin) KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb kwin_x11 --replace >"$tmp/wm.log" 2>&1 & ;;
         mutter) mutter --x11 --replace --sm-disable >"$tmp/wm.log" 2>&1 & ;;
     esac
-    pids+=($!)
+    proc_track $!
     wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     for _ in $(seq 1 300); do
         wm_ready && break
@@ -99,6 +101,5 @@ if [ -n "$wm" ]; then
 fi
 
 set +e
-"$@"
-rc=$?
-exit $rc
+proc_run "$@"
+exit

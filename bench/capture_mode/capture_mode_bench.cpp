@@ -64,6 +64,8 @@ int main(int argc, char* argv[]) {
     TickWatch tickWatch;
     form.timChap->installEventFilter(&tickWatch);
     std::vector<double> total, own;
+    int failed = 0;
+    bool firstFailed = false;
     const int runs = std::max(2, argc > 1 ? std::atoi(argv[1]) : 20);
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -79,11 +81,21 @@ int main(int argc, char* argv[]) {
             app.processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         const qint64 tickDone = t.nsecsElapsed();
-        while (!watch.painted && t.elapsed() < 5000) app.processEvents();
+        // A desktop portal's first answer may take seconds (its back-end starts with it).
+        while (!watch.painted && t.elapsed() < 30000) app.processEvents();
         const qint64 shown = t.nsecsElapsed();
-        if (form.Image1->picture().isNull()) {
-            std::fprintf(stderr, "no picture was captured\n");
-            return 1;
+        if (!gamenModo || !form.isVisible() || form.Image1->picture().isNull()) {
+            // A desktop portal may fail a request (KDE's, at times): counted, and the next run.
+            std::fprintf(stderr, "run %d: no picture (after %lld ms, capture progress %d)\n", i + 1,
+                         t.elapsed(),
+                         form.DesktopDuplication ? int(form.DesktopDuplication->progress()) : -1);
+            ++failed;
+            if (i == 0) firstFailed = true;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w != &form && w->isVisible()) w->close();
+            }
+            form.reSeto();
+            continue;
         }
         total.push_back(shown / 1e6);
         // Our own work: the entry itself, the tick handler and the show-and-paint after it.
@@ -96,14 +108,31 @@ int main(int argc, char* argv[]) {
         pause.start();
         while (pause.elapsed() < 150) app.processEvents();
     }
+    if (total.size() < 2) {
+        std::fprintf(stderr, "fewer than two pictures were captured\n");
+        return 1;
+    }
     const QSize s = QGuiApplication::primaryScreen()->size();
-    const double laterTotal = median({total.begin() + 1, total.end()});
-    const double laterOwn = median({own.begin() + 1, own.end()});
+    const std::size_t later = firstFailed ? 0 : 1;
+    const double laterTotal = median({total.begin() + later, total.end()});
+    const double laterOwn = median({own.begin() + later, own.end()});
+    const QString laterText = QStringLiteral("later %1 ms (median of %2)")
+                                  .arg(laterTotal, 0, 'f', 1)
+                                  .arg(int(total.size() - later));
+    const QString first = firstFailed ? QStringLiteral("failed, ") + laterText
+                                      : QStringLiteral("%1 ms, %2, first/later %3")
+                                            .arg(total[0], 0, 'f', 1)
+                                            .arg(laterText)
+                                            .arg(total[0] / laterTotal, 0, 'f', 2);
+    const QString firstOwn =
+        firstFailed ? QString() : QStringLiteral("first %1 ms, ").arg(own[0], 0, 'f', 1);
+    const QString failures =
+        failed ? QStringLiteral(" (%1 of %2 runs without a picture)").arg(failed).arg(runs)
+               : QString();
     std::printf(
-        "capture mode %dx%d%s: G to frozen picture on screen: first %.1f ms, later %.1f ms "
-        "(median of %d), first/later %.2f; our own work: first %.1f ms, later %.1f ms "
-        "(timer 200 ms)\n",
+        "capture mode %dx%d%s: G to frozen picture on screen: first %s%s; our own work: "
+        "%slater %.1f ms (timer 200 ms)\n",
         s.width(), s.height(), std::getenv("TESSARIN_BENCH_NO_WARMUP") ? " (no warm-up)" : "",
-        total[0], laterTotal, runs - 1, total[0] / laterTotal, own[0], laterOwn);
+        qPrintable(first), qPrintable(failures), qPrintable(firstOwn), laterOwn);
     return 0;
 }

@@ -73,6 +73,14 @@ TFMXDesktopDuplication::~TFMXDesktopDuplication() {
     FContext.reset();
 }
 
+CaptureProgress TFMXDesktopDuplication::progress() const {
+    return FisCreated ? api_->progress(*FDuplicate) : CaptureProgress::Failed;
+}
+
+void TFMXDesktopDuplication::setFrameNotify(std::function<void()> notify) {
+    if (FisCreated) api_->setNotify(*FDuplicate, std::move(notify));
+}
+
 bool TFMXDesktopDuplication::FrameGet() {
     if (!FisCreated) return false;
     FrameInfo info;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "capture/bitmap.h"
+#include "capture/capture_progress.h"
 #include "capture/desktop_rect.h"
 
 namespace tessarin {
@@ -38,6 +40,11 @@ class TFMXDesktopDuplication {
     bool FrameGet();
     // The last frame taken; nullptr while isCreated() is false.
     const tessarin::Bitmap* Bitmap() const { return FBitmap.get(); }
+
+    // Where the capture stands while FrameGet() has no frame (Failed when not created).
+    CaptureProgress progress() const;
+    // Called through the event loop when a capture that awaits the desktop has its answer.
+    void setFrameNotify(std::function<void()> notify);
 
   private:
     using Ref = std::unique_ptr<GraphicsRef>;

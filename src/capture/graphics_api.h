@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "capture/bitmap.h"
+#include "capture/capture_progress.h"
 #include "capture/desktop_rect.h"
 
 namespace tessarin {
@@ -114,6 +116,18 @@ class GraphicsApi {
         (void)texture;
         (void)bitmap;
         return false;
+    }
+
+    // Back-ends whose frames come as the answer of another process (the desktop portal) say
+    // where the duplication stands while no frame is there, and call `notify` (on the thread
+    // of the event loop) once its state has changed, so the caller asks again then.
+    virtual CaptureProgress progress(GraphicsRef& duplication) {
+        (void)duplication;
+        return CaptureProgress::Working;
+    }
+    virtual void setNotify(GraphicsRef& duplication, std::function<void()> notify) {
+        (void)duplication;
+        (void)notify;
     }
 };
 

@@ -208,6 +208,10 @@ class TForm1 : public QWidget {
     void restoreToolBar();
     void showCaptured();
     void returnWithCaptureError();
+    // Capture objects whose picture is the desktop's answer (tform1_desktop_answer.cpp).
+    void watchDesktopAnswer();
+    bool awaitDesktopAnswer();
+    void returnWithCaptureRefused();
     bool captureShown() const;
     static std::vector<DisplayBounds> displayList();
     void updateDisplays();
@@ -223,7 +227,9 @@ class TForm1 : public QWidget {
     // The tool bar's buttons stay usable under a window manager with a very large frame.
     static constexpr int kMinimumClientWidth = 80;
     static constexpr int kMinimumClientHeight = 21;
-    static constexpr int kCaptureRetryMs = 1000;
+    // A busy compositor may take over a second for a screen copy; each tick waits on it for a
+    // few milliseconds at most, so the window costs the program's thread nothing.
+    static constexpr int kCaptureRetryMs = 2000;
     static constexpr int kCaptureRetryIntervalMs = 20;
     static constexpr int kActivationTokenWaitMs = 500;
 
@@ -246,6 +252,9 @@ class TForm1 : public QWidget {
     std::vector<CropRect> pictureWindows_;  // topmost first, in picture pixels
     bool loupeEnabled_ = true;
     bool settingsWrittenForClose_ = false;  // closeForCommand has written them just now
+    // Waiting, with timChap stopped, for the desktop's answer to the capture object's request.
+    bool awaitingDesktop_ = false;
+    CaptureUse nextCaptureUse_ = CaptureUse::Capture;
 };
 
 extern TForm1* Form1;

@@ -95,9 +95,12 @@ void TForm1::gamenGetModo() {
     // The picture may show the old capture object's memory: let go of it before freeing it.
     if (DesktopDuplication) Image1->fillPicture(kToolBarGrey);
     DesktopDuplication.reset();
-    DesktopDuplication = createCapture(monitorNum, *screen, CaptureUse::Capture);
+    const CaptureUse use = nextCaptureUse_;
+    nextCaptureUse_ = CaptureUse::Capture;
+    DesktopDuplication = createCapture(monitorNum, *screen, use);
 
     if (DesktopDuplication && DesktopDuplication->isCreated()) {
+        watchDesktopAnswer();
         captureStarted_.start();
         timChap->start(200);
         // Latency: the full-screen window buffer is written once during the capture delay
@@ -119,7 +122,9 @@ void TForm1::timChapTimer() {
         return;
     }
     if (!DesktopDuplication->FrameGet()) {
-        // The first frame may not be ready yet: ask again on the next ticks for a second.
+        // The desktop may be asking the user (portal): wait for its answer, however long.
+        if (awaitDesktopAnswer()) return;
+        // The first frame may not be ready yet: ask again on the next ticks for a while.
         if (captureStarted_.elapsed() < kCaptureRetryMs) {
             timChap->setInterval(kCaptureRetryIntervalMs);
             return;
@@ -202,6 +207,7 @@ void TForm1::restoreToolBar() {
 void TForm1::reSeto() {
     Image1->fillPicture(kToolBarGrey);
     timChap->stop();
+    awaitingDesktop_ = false;
     timChap->setInterval(200);
     if (toolBarLeft_) {
         restoreToolBar();

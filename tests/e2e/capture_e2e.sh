@@ -20,10 +20,9 @@ read -r SW SH < <(xdpyinfo | awk '/dimensions:/ {split($2, a, "x"); print a[1], 
 managed=()
 [ "$scenario" = wm ] && managed=(managed)
 "$show" 0 0 "$SW" "$SH" "${managed[@]}" &
-painter=$!
-trap 'kill $painter 2>/dev/null || true; stop_tessarin 2>/dev/null || true' EXIT
+proc_track $!
 sleep 1
-tmp=$(mktemp -d)
+scratch
 screenshot "$tmp/ref.png"
 
 scale=1

@@ -11,11 +11,13 @@ source "$here/lib.sh"
 bin=$1
 
 # A private runtime folder: the program's socket lives there, apart from other runs.
-export XDG_RUNTIME_DIR=$(mktemp -d)
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+proc_folder "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 start_tessarin "$bin" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
 other=$(mktemp -d)
-trap 'stop_tessarin; rm -rf "$XDG_RUNTIME_DIR" "$other"' EXIT
+proc_folder "$other"
 display=${DISPLAY#*:}
 socket=$XDG_RUNTIME_DIR/tessarin-x11-${display%%.*}.socket
 wait_for test -S "$socket" || fail "the program does not listen at $socket"

@@ -10,8 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 bin=$1
 
-tmp=$(mktemp -d)
-trap 'stop_tessarin 2>/dev/null || true; rm -rf "$tmp"' EXIT
+scratch
 
 start_tessarin "$bin"
 xdotool windowmove "$WIN" 300 200

@@ -1,6 +1,10 @@
 # Helpers for the end-to-end tests: run inside tests/with-xvfb.sh, drive the real program with
 # xdotool (XTEST), read the clipboard with xclip and compare pictures with ImageMagick.
+# Sourcing it also sources processes.sh: every process a script starts is ended on every way
+# out (track it with proc_track; set no trap of your own, use proc_on_exit).
 set -euo pipefail
+# shellcheck source=processes.sh
+. "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
 
 IM_CONVERT=/usr/bin/convert     # the real ImageMagick, whatever else is first on PATH
 IM_COMPARE=/usr/bin/compare
@@ -24,20 +28,19 @@ start_tessarin() {  # start_tessarin BINARY [ENV=VALUE...]
     local bin=$1
     shift
     WORK=$(mktemp -d)
+    proc_folder "$WORK"
     cp "$bin" "$WORK/tessarin"
     # exec: $! is then the program itself, not a shell around it
     (cd "$WORK" && exec env "$@" ./tessarin >"$WORK/out.log" 2>&1) &
     PID=$!
+    proc_track "$PID"
     wait_for xdotool search --all --onlyvisible --pid "$PID" --name '^Tessarin$' ||
         fail "no tool bar window"
     WIN=$(xdotool search --all --onlyvisible --pid "$PID" --name '^Tessarin$' | head -n1)
     sleep 0.5
 }
 
-stop_tessarin() {
-    kill "$PID" 2>/dev/null || true
-    wait "$PID" 2>/dev/null || true
-}
+stop_tessarin() { proc_end "$PID"; }
 
 # window_geometry WIN -> sets GX GY GWIDTH GHEIGHT: the client area on the root window
 # (xwininfo's absolute position; xdotool's is off by the frame under some window managers)
@@ -104,15 +107,8 @@ is_minimised() {
 # has_ended PID: the process is gone
 has_ended() { ! kill -0 "$1" 2>/dev/null; }
 
-# scratch_with_painter: a temporary folder in $tmp and an exit trap that ends the painter window
-# (its pid in $painter, when one was started) and the program, then removes the folder.
-scratch_with_painter() {
+# scratch: a temporary folder in $tmp, removed on every way out
+scratch() {
     tmp=$(mktemp -d)
-    painter=
-    trap scratch_cleanup EXIT
-}
-scratch_cleanup() {
-    [ -n "$painter" ] && kill "$painter" 2>/dev/null || true
-    [ -n "${PID:-}" ] && stop_tessarin 2>/dev/null || true
-    rm -rf "$tmp"
+    proc_folder "$tmp"
 }

@@ -17,8 +17,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     if (argc != 4) return 2;
     const tessarin::DesktopRect monitor{0, 0, std::atoi(argv[2]), std::atoi(argv[3])};
+    const tessarin::PortalMonitor portalMonitor{monitor, monitor.width, monitor.height};
     tessarin::TFMXDesktopDuplication capture(
-        tessarin::makePortalGraphicsApi(QDBusConnection::sessionBus(), {monitor}), 0, monitor);
+        tessarin::makePortalGraphicsApi(QDBusConnection::sessionBus(), {portalMonitor}), 0,
+        monitor);
     if (!capture.isCreated()) {
         std::fprintf(stderr, "portal_probe: no screenshot portal on the session bus\n");
         return 3;
@@ -32,6 +34,9 @@ int main(int argc, char* argv[]) {
                                  QImage::Format_RGB32);
             return picture.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
         }
+        if (capture.progress() == tessarin::CaptureProgress::Failed ||
+            capture.progress() == tessarin::CaptureProgress::Refused)
+            break;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
     }

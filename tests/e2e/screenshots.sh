@@ -10,14 +10,13 @@ source "$here/lib.sh"
 build=$1
 out=$2
 mkdir -p "$out"
-tmp=$(mktemp -d)
+scratch
 
 read -r SW SH < <(xdpyinfo | awk '/dimensions:/ {split($2, a, "x"); print a[1], a[2]}')
 "$build/tests/e2e/make_desktop_picture" "$tmp/desktop.png" "$SW" "$SH" ||
     $IM_CONVERT -size "${SW}x${SH}" gradient:'#2d4f6c-#a3b8c8' "$tmp/desktop.png"
 "$build/tests/e2e/show_picture" 0 0 "$SW" "$SH" managed "$tmp/desktop.png" &
-painter=$!
-trap 'kill $painter 2>/dev/null || true; stop_tessarin 2>/dev/null || true' EXIT
+proc_track $!
 sleep 1
 
 # The Japanese interface, whatever the language of the desktop that runs this.

@@ -20,7 +20,7 @@ scenario=$3
 marker_png="$here/../../resources/marker-camera.png"
 
 read -r SW SH < <(xdpyinfo | awk '/dimensions:/ {split($2, a, "x"); print a[1], a[2]}')
-scratch_with_painter
+scratch
 
 # A known picture over the whole screen: the window that holds the focus while the chords are
 # pressed, and the background the marker is checked against.
@@ -28,7 +28,7 @@ start_painter() {
     local managed=()
     [ "$scenario" != "${scenario#wm}" ] && managed=(managed)
     "$show" 0 0 "$SW" "$SH" "${managed[@]}" &
-    painter=$!
+    proc_track $!
     wait_for xdotool search --onlyvisible --classname '^show_picture$' || fail "no picture window"
     PAINTER_WIN=$(xdotool search --onlyvisible --classname '^show_picture$' | head -n1)
     sleep 0.5
@@ -92,8 +92,9 @@ write_settings() {  # write_settings LINE...: the settings file beside the copy,
 start_in_folder() {
     local bin_copy=$WORKDIR/tessarin
     cp "$bin" "$bin_copy"
-    (cd "$WORKDIR" && ./tessarin >"$WORKDIR/out.log" 2>&1 & echo $! >"$WORKDIR/pid")
-    PID=$(cat "$WORKDIR/pid")
+    (cd "$WORKDIR" && exec ./tessarin >"$WORKDIR/out.log" 2>&1) &
+    PID=$!
+    proc_track "$PID"
     WORK=$WORKDIR
     wait_for xdotool search --onlyvisible --pid "$PID" --name '^Tessarin$' || fail "no tool bar window"
     WIN=$(xdotool search --onlyvisible --pid "$PID" --name '^Tessarin$' | head -n1)
@@ -172,6 +173,7 @@ letters)
     for letter in Q q; do
         note "chap=$letter in the settings file"
         WORKDIR=$(mktemp -d)
+        proc_folder "$WORKDIR"
         write_settings '[sKyMoj]' "chap=$letter"
         start_in_folder
         focus_elsewhere

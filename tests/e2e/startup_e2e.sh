@@ -9,7 +9,6 @@ bin=$1
 
 xset b 50
 start_tessarin "$bin"
-trap 'stop_tessarin' EXIT
 
 window_geometry "$WIN"
 note "tool bar ${GWIDTH}x${GHEIGHT} at ${GX},${GY}"

@@ -9,6 +9,8 @@
 #   wayland_e2e.sh TESSARIN MAKE_DESKTOP_PICTURE [SCALE] [SHOT.png] [PORTAL_PROBE]
 # sway refuses to run as root: as root, the session runs as an unprivileged user made for it.
 # Exits 77 (skipped) with the reason when this machine cannot run the session.
+# TESSARIN_E2E_FAIL=fail|hang (for the clean-up test alone): once the session, the portal and
+# the program are all up, fail there, or wait there until a time-out ends the script.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -26,22 +28,35 @@ if [ "${1:-}" != --session ]; then
             command -v "$tool" >/dev/null ||
                 skip "$tool is not installed (scripts/install-packages.sh test)"
         done
+        for backend in wlr gtk; do
+            [ -f "/usr/share/xdg-desktop-portal/portals/$backend.portal" ] ||
+                skip "xdg-desktop-portal-$backend has no $backend.portal"
+        done
     fi
     for tool in sway swaybg grim wtype wl-paste swaymsg dbus-run-session; do
         command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-packages.sh test)"
     done
     work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    proc_folder "$work"
     chmod 755 "$work"
-    mkdir "$work/app" "$work/run"
+    mkdir "$work/app" "$work/run" "$work/tmp"
     cp "$bin" "$work/app/tessarin"
     # The session's user may not reach the checkout (a private temporary folder): it runs
     # copies of the scripts.
     mkdir "$work/scripts"
-    cp "$here/wayland_e2e.sh" "$here/lib.sh" "$work/scripts/"
+    cp "$here/wayland_e2e.sh" "$here/lib.sh" "$here/processes.sh" "$work/scripts/"
     [ -z "$probe" ] || cp "$probe" "$work/app/portal_probe"
-    QT_QPA_PLATFORM=offscreen "$picture" "$work/desktop.png" 1280 800
+    # Only the back-ends this test is about, also when the program alone starts the portal:
+    # GNOME's or KDE's, when installed, would be started too (for the interfaces no sway
+    # back-end offers), fail without their desktop and hold up the portal's start for seconds.
+    mkdir "$work/portals"
+    cp /usr/share/xdg-desktop-portal/portals/wlr.portal \
+        /usr/share/xdg-desktop-portal/portals/gtk.portal "$work/portals/"
+    chmod 700 "$work/run"
+    # Qt makes a runtime folder of its own in the temporary folder without one.
+    XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen "$picture" "$work/desktop.png" 1280 800
     run_as=()
+    user=$(id -un)
     if [ "$(id -u)" -eq 0 ]; then
         user=tessarin-e2e
         if ! id "$user" >/dev/null 2>&1; then
@@ -52,9 +67,12 @@ if [ "${1:-}" != --session ]; then
         chown -R "$user" "$work"
         run_as=(runuser -u "$user" --)
     fi
-    chmod 700 "$work/run"
+    # What D-Bus starts for the session (the portals, the permission store, ...) runs under the
+    # session's bus, and a daemon leaves the tree: all carry the session's runtime folder.
+    proc_env "XDG_RUNTIME_DIR=$work/run" "$user"
     status=0
-    "${run_as[@]}" env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 \
+    proc_run "${run_as[@]}" env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 TMPDIR="$work/tmp" \
+        TESSARIN_PROCS="$TESSARIN_PROCS" TESSARIN_E2E_FAIL="${TESSARIN_E2E_FAIL:-}" \
         dbus-run-session -- "$work/scripts/wayland_e2e.sh" --session "$work" "$scale" "${probe:+portal}" ||
         status=$?
     if [ -n "$shot" ] && [ -s "$work/capture-mode.png" ]; then cp "$work/capture-mode.png" "$shot"; fi
@@ -74,18 +92,7 @@ default_border none
 default_floating_border none
 EOF
 sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
-sway_pid=$!
-tessarin_pid=
-pipewire_pid=
-cleanup() {
-    local pid
-    for pid in $tessarin_pid $pipewire_pid $sway_pid; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    return 0
-}
-trap cleanup EXIT
+proc_track $!
 wayland_socket() { ls "$XDG_RUNTIME_DIR" | grep -E '^wayland-[0-9]+$' | head -n1; }
 has_wayland_socket() { [ -n "$(wayland_socket)" ]; }
 wait_for has_wayland_socket || { cat "$work/sway.log"; skip "sway did not start here"; }
@@ -99,20 +106,35 @@ is_full_screen() { tree | grep -q '"fullscreen_mode": 1'; }
 W=$((1280)) H=$((800))
 
 cd "$work/app"
+# The portal and its back-ends are started by D-Bus (the program asks the portal what it offers
+# at start); they find the session through the activation environment, with only the wlr and
+# gtk back-ends.
+export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland XDG_DESKTOP_PORTAL_DIR=$work/portals
+dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.UpdateActivationEnvironment \
+    "dict:string:string:WAYLAND_DISPLAY,$WAYLAND_DISPLAY,XDG_CURRENT_DESKTOP,sway,XDG_RUNTIME_DIR,$XDG_RUNTIME_DIR,XDG_SESSION_TYPE,wayland,SWAYSOCK,$SWAYSOCK,GDK_BACKEND,wayland,XDG_DESKTOP_PORTAL_DIR,$XDG_DESKTOP_PORTAL_DIR,HOME,$HOME" \
+    >/dev/null
 if [ "$mode" = portal ]; then
-    # The portal and its back-ends are started by D-Bus; they find the session through the
-    # activation environment. xdg-desktop-portal-wlr needs PipeWire running.
-    export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.UpdateActivationEnvironment \
-        "dict:string:string:WAYLAND_DISPLAY,$WAYLAND_DISPLAY,XDG_CURRENT_DESKTOP,sway,XDG_RUNTIME_DIR,$XDG_RUNTIME_DIR,XDG_SESSION_TYPE,wayland,SWAYSOCK,$SWAYSOCK,GDK_BACKEND,wayland" \
-        >/dev/null
+    # xdg-desktop-portal-wlr needs PipeWire running.
     pipewire >"$work/pipewire.log" 2>&1 &
-    pipewire_pid=$!
+    proc_track $!
+    wait_for test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start"
+    # A desktop's portal runs from the login on; here the first call starts it with its
+    # back-ends. xdg-desktop-portal-wlr 0.6 can leave a call that came in during its own start
+    # unanswered until another message arrives (emersion/xdg-desktop-portal-wlr#281), and the
+    # portal then waits 25 s for it: the back-end is started first and pinged until it answers.
+    ping() {
+        dbus-send --session --print-reply --reply-timeout="$2" --dest="$1" \
+            /org/freedesktop/portal/desktop org.freedesktop.DBus.Peer.Ping >/dev/null
+    }
+    wait_for ping org.freedesktop.impl.portal.desktop.wlr 500 ||
+        fail "xdg-desktop-portal-wlr did not start"
+    ping org.freedesktop.portal.Desktop 30000 || fail "the desktop portal did not start"
     grim "$work/ref.png"
     note "portal Screenshot"
     ./portal_probe "$work/portal.png" "$W" "$H" 2>"$work/probe.log" &
     probe_pid=$!
+    proc_track "$probe_pid"
     # The Access dialog asks whether to allow the screenshot: Return answers yes.
     for i in $(seq 1 40); do
         has_ended "$probe_pid" && break
@@ -122,14 +144,23 @@ if [ "$mode" = portal ]; then
     probe_status=0
     wait "$probe_pid" || probe_status=$?
     cat "$work/probe.log"
-    [ "$probe_status" -ne 3 ] || skip "no screenshot portal answered on the session bus"
+    [ "$probe_status" -ne 3 ] || fail "no screenshot portal answered on the session bus"
     [ "$probe_status" -eq 0 ] || fail "no picture through the portal"
     same_picture "$work/ref.png" "$work/portal.png" || fail "the portal's picture differs from grim's"
+    if [ -n "${TESSARIN_E2E_FAIL:-}" ]; then
+        QT_QPA_PLATFORM=wayland ./tessarin >"$work/tessarin.log" 2>&1 &
+        proc_track $!
+        wait_for has_window || fail "no tool bar window"
+        ps -o pid=,args= -u "$(id -u)" | sed 's/^/  running: /'
+        [ "$TESSARIN_E2E_FAIL" = hang ] && { echo "waiting for the time-out"; sleep infinity; }
+        fail "deliberate failure (TESSARIN_E2E_FAIL)"
+    fi
     echo "PASS wayland portal"
     exit 0
 fi
 QT_QPA_PLATFORM=wayland ./tessarin >"$work/tessarin.log" 2>&1 &
 tessarin_pid=$!
+proc_track "$tessarin_pid"
 wait_for has_window || fail "no tool bar window"
 wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" ||
     fail "the program does not listen for commands"
@@ -217,7 +248,6 @@ note "tessarin --quit"
 [ ! -e Tessarin.ini ] || fail "settings written before the close"
 ./tessarin --quit || fail "--quit was not delivered"
 wait_for has_ended "$tessarin_pid" || fail "the program did not end"
-tessarin_pid=
 [ -s Tessarin.ini ] || fail "no settings file written at the close"
 if ./tessarin --capture 2>"$work/no-instance.log"; then fail "--capture without a program succeeded"; fi
 grep -q 'no running Tessarin' "$work/no-instance.log" || fail "--capture without a program said nothing"

@@ -24,12 +24,12 @@ case "$wm" in
     *) fail "unknown window manager $wm" ;;
 esac
 
-scratch_with_painter
+scratch
 
 # Another program the user works in, under the tool bar: its known picture is what the first
 # capture freezes.
 "$show" 600 300 900 600 window &
-painter=$!
+proc_track $!
 wait_for xdotool search --onlyvisible --classname '^show_picture$' || fail "no picture window"
 PAINTER_WIN=$(xdotool search --onlyvisible --classname '^show_picture$' | head -n1)
 sleep 0.5

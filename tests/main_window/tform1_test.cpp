@@ -51,6 +51,7 @@ struct Script {
     std::map<FakeGraphicsApi::Step, GraphicsResult> failAlways;
     int created = 0;
     DesktopRect lastRect;
+    CaptureUse lastUse = CaptureUse::Capture;
 };
 
 class TForm1Test : public ::testing::Test {
@@ -62,15 +63,17 @@ class TForm1Test : public ::testing::Test {
         fs::remove_all(settingsFile_);
         form_ = std::make_unique<TForm1>();
         Form1 = form_.get();
-        form_->setCaptureFactory([s = script_](int monitor, const DesktopRect& rect, CaptureUse) {
-            auto api = std::make_unique<FakeGraphicsApi>(s->state);
-            api->outputs = {rect};
-            api->frames = s->frames;
-            api->failAlways = s->failAlways;
-            ++s->created;
-            s->lastRect = rect;
-            return std::make_unique<TFMXDesktopDuplication>(std::move(api), monitor, rect);
-        });
+        form_->setCaptureFactory(
+            [s = script_](int monitor, const DesktopRect& rect, CaptureUse use) {
+                auto api = std::make_unique<FakeGraphicsApi>(s->state);
+                api->outputs = {rect};
+                api->frames = s->frames;
+                api->failAlways = s->failAlways;
+                ++s->created;
+                s->lastRect = rect;
+                s->lastUse = use;
+                return std::make_unique<TFMXDesktopDuplication>(std::move(api), monitor, rect);
+            });
         auto keys = std::make_unique<FakeKeyState>();
         keys_ = keys.get();
         form_->setKeyState(std::move(keys));
@@ -473,7 +476,7 @@ TEST_F(TForm1Test, CaptureThatCannotBeMadeReturnsToTheToolBarWithAMessage) {
     struct Case {
         const char* name;
         bool refuseDuplication;
-    } cases[] = {{"no duplication", true}, {"no frame within a second", false}};
+    } cases[] = {{"no duplication", true}, {"no frame in time", false}};
     for (const auto& c : cases) {
         script_->failAlways.clear();
         script_->frames.clear();
@@ -490,6 +493,81 @@ TEST_F(TForm1Test, CaptureThatCannotBeMadeReturnsToTheToolBarWithAMessage) {
         box->close();
         QTest::qWait(10);
     }
+}
+
+TEST_F(TForm1Test, WaitsForTheDesktopsAnswerWithoutGivingUp) {
+    // The desktop asks the user before it answers: no message, no second request, however
+    // long the answer takes; the picture comes with the answer.
+    script_->state->progress = CaptureProgress::AwaitingDesktop;
+    form_->btnGetClick();
+    QTest::qWait(2500);  // longer than a back-end's frame may take
+    EXPECT_EQ(messageBox("captureErrorMessage"), nullptr);
+    EXPECT_TRUE(gamenModo);
+    EXPECT_FALSE(form_->timChap->isActive()) << "no polling while the desktop answers";
+    EXPECT_EQ(script_->created, 1);
+    ASSERT_TRUE(script_->state->notify);
+
+    script_->state->answer = {screenFrame()};
+    script_->state->progress = CaptureProgress::Working;
+    script_->state->notify();
+    QElapsedTimer t;
+    t.start();
+    while (!form_->isVisible() && t.elapsed() < 3000) QTest::qWait(10);
+    EXPECT_TRUE(form_->isFullScreen());
+    EXPECT_EQ(form_->Image1->pictureSize(), QSize(screenFrame().width, screenFrame().height));
+    EXPECT_EQ(script_->state->acquires, 1);
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    EXPECT_FALSE(gamenModo);
+}
+
+TEST_F(TForm1Test, RefusalSaysHowToAllowAndOffersTheDesktopsDialog) {
+    script_->state->progress = CaptureProgress::Refused;
+    form_->btnGetClick();
+    QElapsedTimer t;
+    t.start();
+    while (!messageBox("captureRefusedMessage") && t.elapsed() < 3000) QTest::qWait(20);
+    QMessageBox* box = messageBox("captureRefusedMessage");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(messageBox("captureErrorMessage"), nullptr);
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("DeletePermission screenshot")));
+    expectToolBarState();
+    EXPECT_EQ(script_->created, 1);
+
+    auto* interactive = box->findChild<QPushButton*>(QStringLiteral("interactiveCapture"));
+    ASSERT_NE(interactive, nullptr);
+    script_->state->progress = CaptureProgress::Working;
+    script_->frames = {screenFrame()};
+    interactive->click();
+    EXPECT_EQ(script_->created, 2);
+    EXPECT_EQ(script_->lastUse, CaptureUse::Interactive);
+    EXPECT_TRUE(gamenModo);
+    box->close();
+    form_->reSeto();
+}
+
+TEST_F(TForm1Test, EscapeClosesTheRefusalMessage) {
+    script_->state->progress = CaptureProgress::Refused;
+    form_->btnGetClick();
+    QElapsedTimer t;
+    t.start();
+    while (!messageBox("captureRefusedMessage") && t.elapsed() < 3000) QTest::qWait(20);
+    QMessageBox* box = messageBox("captureRefusedMessage");
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTest::qWait(20);
+    EXPECT_EQ(messageBox("captureRefusedMessage"), nullptr);
+    EXPECT_EQ(script_->created, 1) << "[Esc] must not start the desktop's dialog";
+}
+
+TEST_F(TForm1Test, ClosingTheDesktopsDialogReturnsWithoutAMessage) {
+    script_->state->progress = CaptureProgress::Cancelled;
+    form_->btnGetClick();
+    QElapsedTimer t;
+    t.start();
+    while (gamenModo && t.elapsed() < 3000) QTest::qWait(20);
+    expectToolBarState();
+    EXPECT_EQ(messageBox("captureErrorMessage"), nullptr);
+    EXPECT_EQ(messageBox("captureRefusedMessage"), nullptr);
 }
 
 TEST_F(TForm1Test, ShortcutPollActsOnlyOutsideCaptureModeAndModalWindows) {

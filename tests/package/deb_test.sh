@@ -2,12 +2,16 @@
 # The Debian package from end to end: builds it (scripts/package.sh --deb, over the release build
 # in build/), checks its file list, its control fields and its metadata with the validators,
 # installs it with apt-get, starts the installed program from its menu entry's Exec line under
-# Xvfb, closes it with its close shortcut, purges the package and checks that none of its files is
-# left. The package is purged on every way out. Needs root or sudo (apt-get, dpkg).
+# Xvfb, as an ordinary user and as root (who could write beside /usr/bin), closes it with its close
+# shortcut and checks that each wrote its settings to its own home folder and nothing under /usr;
+# then purges the package and checks that none of its files is left. The package is purged and
+# everything the test started is ended on every way out. Needs root or sudo (apt-get, dpkg).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 here=$repo/tests/package
+# shellcheck source=../e2e/processes.sh
+. "$repo/tests/e2e/processes.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "--- $*"; }
@@ -21,16 +25,16 @@ fi
 apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -qq)
 
 work=$(mktemp -d)
+proc_folder "$work"
 chmod 755 "$work"
 installed=0
-cleanup() {
+purge_on_exit() {
     if [ "$installed" = 1 ]; then
         echo "--- purging the package"
         "${apt[@]}" purge tessarin >/dev/null || true
     fi
-    rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
+proc_on_exit purge_on_exit
 
 is_installed() { [ "$(dpkg-query -W -f='${Status}' tessarin 2>/dev/null || true)" = "install ok installed" ]; }
 if is_installed; then
@@ -94,24 +98,34 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ "$(command -v "${exec_line%% *}")" = /usr/bin/tessarin ] || fail "Exec=$exec_line is not the installed program"
 
-note "starting the installed program: $exec_line"
-# An ordinary user, as on a desktop: root could write beside /usr/bin.
+# The Exec line with its field codes (%f, %U, ...) dropped, split into words as a launcher does.
+read -ra command <<<"${exec_line//%[a-zA-Z]/}"
+# An ordinary user, as on a desktop, and root, who could write beside /usr/bin: an installed copy
+# keeps its settings in the user's own folder all the same.
 user=$(id -un)
 if [ "$(id -u)" -eq 0 ]; then
     id nobody >/dev/null 2>&1 || fail "no user 'nobody' to run the program as"
     user=nobody
 fi
-mkdir -p "$work/home/runtime"
-chmod 700 "$work/home/runtime"
-[ "$user" = "$(id -un)" ] || chown -R "$user" "$work/home"
-touch "$work/stamp"
-# The Exec line with its field codes (%f, %U, ...) dropped, split into words as a launcher does.
-read -ra command <<<"${exec_line//%[a-zA-Z]/}"
-"$repo/tests/with-xvfb.sh" -- "$here/run_installed.sh" "$user" "$work/home" "$wm_class" "${command[@]}"
-[ -f "$work/home/.config/Tessarin/Tessarin.ini" ] ||
-    fail "the settings were not written to ~/.config/Tessarin/Tessarin.ini"
-left=$(find /usr -newer "$work/stamp" -iname '*tessarin*' 2>/dev/null || true)
-[ -z "$left" ] || fail "the program wrote under /usr: $left"
+for as in "$user" root; do
+    note "starting the installed program as $as: $exec_line"
+    home=$work/home-$as
+    mkdir -p "$home/runtime"
+    chmod 700 "$home/runtime"
+    [ "$as" = "$(id -un)" ] || "${sudo[@]}" chown -R "$as" "$home"
+    touch "$work/stamp"
+    proc_run "$repo/tests/with-xvfb.sh" -- "$here/run_installed.sh" "$as" "$home" "$wm_class" \
+        "${command[@]}"
+    left=$(find /usr -newer "$work/stamp" -iname '*tessarin*' -type f 2>/dev/null || true)
+    if [ -n "$left" ]; then
+        # The package's purge would leave them: they go here.
+        # shellcheck disable=SC2086
+        "${sudo[@]}" rm -f $left
+        fail "$as: the program wrote under /usr: $left"
+    fi
+    [ -f "$home/.config/Tessarin/Tessarin.ini" ] ||
+        fail "$as: the settings were not written to ~/.config/Tessarin/Tessarin.ini"
+done
 
 note "purging"
 "${apt[@]}" purge tessarin >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get purge failed"; }

@@ -181,3 +181,16 @@ bool CpuGraphicsApi::handOver(GraphicsRef& texture, Bitmap& bitmap) {
 }
 
 }  // namespace tessarin
+
+namespace tessarin {
+
+CaptureProgress CpuGraphicsApi::progress(GraphicsRef& duplication) {
+    const auto* d = as<DuplicationRef>(duplication);
+    return d ? d->grabber->progress() : CaptureProgress::Failed;
+}
+
+void CpuGraphicsApi::setNotify(GraphicsRef& duplication, std::function<void()> notify) {
+    if (auto* d = as<DuplicationRef>(duplication)) d->grabber->setNotify(std::move(notify));
+}
+
+}  // namespace tessarin

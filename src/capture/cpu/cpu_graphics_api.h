@@ -35,6 +35,8 @@ class CpuGraphicsApi : public GraphicsApi {
     void unmap(GraphicsRef& context, GraphicsRef& texture) override;
     GraphicsResult releaseFrame(GraphicsRef& duplication) override;
     bool handOver(GraphicsRef& texture, Bitmap& bitmap) override;
+    CaptureProgress progress(GraphicsRef& duplication) override;
+    void setNotify(GraphicsRef& duplication, std::function<void()> notify) override;
 
   protected:
     // Connects to the display server (or whatever the platform needs before the monitors).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "capture/graphics_api.h"
@@ -29,6 +30,9 @@ class ScreenGrabber {
     virtual GraphicsResult grab(bool& changed) = 0;
     // The last picture taken; valid until the next grab or the grabber's end.
     virtual GrabbedImage image() const = 0;
+    // For grabbers whose picture comes later (see GraphicsApi::progress).
+    virtual CaptureProgress progress() const { return CaptureProgress::Working; }
+    virtual void setNotify(std::function<void()> notify) { (void)notify; }
 };
 
 }  // namespace tessarin

@@ -15,21 +15,27 @@ std::unique_ptr<TFMXDesktopDuplication> createDesktopCapture(int monitor,
                                                              const DesktopRect& displayRect,
                                                              CaptureUse use) {
     const std::string platform = QGuiApplication::platformName().toStdString();
-    auto capture = TFMXDesktopDuplication::CreateParamMonitor(monitor, displayRect, platform);
-    if (capture->isCreated() || use == CaptureUse::WarmUp) return capture;
     const std::string waylandDisplay = qgetenv("WAYLAND_DISPLAY").toStdString();
-    if (chooseSessionCapture(waylandDisplay, platform) != SessionCapture::Wayland) return capture;
+    const bool wayland = chooseSessionCapture(waylandDisplay, platform) == SessionCapture::Wayland;
+    if (use == CaptureUse::WarmUp && wayland)
+        return std::make_unique<TFMXDesktopDuplication>(nullptr, monitor, displayRect);
+    if (use != CaptureUse::Interactive) {
+        auto capture = TFMXDesktopDuplication::CreateParamMonitor(monitor, displayRect, platform);
+        if (capture->isCreated() || !wayland) return capture;
+    }
 
-    std::vector<DesktopRect> monitors;
+    std::vector<PortalMonitor> monitors;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect g = screen->geometry();
-        monitors.push_back(deviceRectOfScreen(g.left(), g.top(), g.width(), g.height(),
-                                              screen->devicePixelRatio()));
+        const DesktopRect device = deviceRectOfScreen(g.left(), g.top(), g.width(), g.height(),
+                                                      screen->devicePixelRatio());
+        monitors.push_back(
+            {{g.left(), g.top(), g.width(), g.height()}, device.width, device.height});
     }
-    capture.reset();
     return std::make_unique<TFMXDesktopDuplication>(
-        makePortalGraphicsApi(QDBusConnection::sessionBus(), std::move(monitors)), monitor,
-        displayRect);
+        makePortalGraphicsApi(QDBusConnection::sessionBus(), std::move(monitors),
+                              use == CaptureUse::Interactive),
+        monitor, displayRect);
 }
 
 }  // namespace tessarin

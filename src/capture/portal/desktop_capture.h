@@ -8,11 +8,14 @@ namespace tessarin {
 
 // What a capture object is made for. A warm-up frame is taken unasked while the tool bar is
 // idle, so it never goes through a service that may ask the user or leave a file behind.
-enum class CaptureUse { Capture, WarmUp };
+// Interactive: the user asked for the desktop's own screenshot dialog (where the desktop
+// refused the plain request).
+enum class CaptureUse { Capture, WarmUp, Interactive };
 
 // The capture object for the program's windows: the back-end that the capture factory picks
 // for the platform and session; in a Wayland session whose compositor has no screen copy
-// (GNOME, KDE), the desktop portal's screenshot instead, except for a warm-up.
+// (GNOME, KDE), the desktop portal's screenshot instead. No warm-up in a Wayland session:
+// every capture object there makes its own connection, so a warm-up would keep nothing.
 std::unique_ptr<TFMXDesktopDuplication> createDesktopCapture(int monitor,
                                                              const DesktopRect& displayRect,
                                                              CaptureUse use = CaptureUse::Capture);

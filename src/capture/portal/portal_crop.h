@@ -7,12 +7,24 @@
 
 namespace tessarin {
 
-// The desktop portal's screenshot covers every monitor. Monitors come as the capture class
-// gets them (logical top-left, size in device pixels); the picture's pixels per logical unit
-// follow from its width over the desktop's logical width. Returns the chosen monitor's part of
-// the picture, or nothing when the picture does not hold it.
+// A monitor as the window toolkit describes it: its rectangle in the desktop's logical
+// coordinates and its size in device pixels.
+struct PortalMonitor {
+    DesktopRect logical;
+    int deviceWidth = 0;
+    int deviceHeight = 0;
+};
+
+// The desktop portal's screenshot covers every monitor, drawn one of two ways:
+// - in logical layout (GNOME with fractional scaling, KDE), the desktop's logical extent at one
+//   scale for all monitors (the largest), so a monitor at a smaller scale is drawn enlarged;
+// - in physical layout (GNOME's default), each monitor at its own pixels, placed at its
+//   logical top-left, which is then in device pixels too.
+// Returns the chosen monitor's rectangle in the picture, from whichever layout fits the
+// picture's size, or nothing when neither does. The rectangle's size is the monitor's device
+// size unless the picture drew it at another scale.
 std::optional<DesktopRect> portalCrop(int pictureWidth, int pictureHeight,
-                                      const std::vector<DesktopRect>& monitors,
-                                      const DesktopRect& chosen);
+                                      const std::vector<PortalMonitor>& monitors,
+                                      const PortalMonitor& chosen);
 
 }  // namespace tessarin

@@ -5,17 +5,21 @@
 
 #include "capture/desktop_rect.h"
 #include "capture/graphics_api.h"
+#include "capture/portal/portal_crop.h"
 
 class QDBusConnection;
 
 namespace tessarin {
 
-// The desktop portal back-end (GNOME, KDE: compositors without the wlroots screen copy): each
-// grab asks org.freedesktop.portal.Screenshot for a picture of the desktop, without a dialog of
-// its own, and keeps the chosen monitor's part. The answer arrives through the event loop, so
-// grabs report "no new frame" until it is there. `monitors` is the display list as the capture
-// class gets its rectangles (logical top-left, device-pixel size).
+// The desktop portal back-end (GNOME, KDE: compositors without the wlroots screen copy): a
+// capture object asks org.freedesktop.portal.Screenshot once for a picture of the desktop and
+// keeps the chosen monitor's part, at the monitor's device size. The answer arrives through
+// the event loop, after the desktop has asked the user if it does: until then grabs report no
+// new frame and progress() says AwaitingDesktop. `monitors` is the display list as the window
+// toolkit gives it. `interactive`: the desktop's own screenshot dialog (used when the desktop
+// refuses the plain request); a picture that is not the whole desktop is then kept whole.
 std::unique_ptr<GraphicsApi> makePortalGraphicsApi(const QDBusConnection& bus,
-                                                   std::vector<DesktopRect> monitors);
+                                                   std::vector<PortalMonitor> monitors,
+                                                   bool interactive = false);
 
 }  // namespace tessarin

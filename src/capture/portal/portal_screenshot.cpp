@@ -1,11 +1,16 @@
 #include "capture/portal/portal_screenshot.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusReply>
-#include <QFile>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
+#include "capture/portal/portal_file.h"
 #include "capture/portal/portal_request.h"
 
 namespace tessarin {
@@ -14,63 +19,157 @@ using namespace portal;
 
 namespace {
 const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
+const QString kResponse = QStringLiteral("Response");
+const QString kPermissionStore = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+// The call only hands back the request's path; nothing waits on it, so a portal that is
+// started by this call on a busy machine gets D-Bus's usual time to answer.
+constexpr int kRequestTimeoutMs = 25000;
+// How long a picture file that does not decode yet is given to be written to its end.
+constexpr int kPictureTries = 40;
+constexpr int kPictureRetryMs = 50;
 }  // namespace
 
-PortalScreenshot::PortalScreenshot(QDBusConnection bus, QObject* parent)
-    : QObject(parent), bus_(std::move(bus)) {}
+PortalScreenshot::PortalScreenshot(QDBusConnection bus, bool interactive, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), interactive_(interactive) {}
 
-bool PortalScreenshot::available(QDBusConnection bus) {
-    return offers(bus, kScreenshot);
+PortalScreenshot::~PortalScreenshot() {
+    cancel();
 }
 
-bool PortalScreenshot::request() {
-    state_ = State::Failed;
-    if (!bus_.isConnected()) return false;
+void PortalScreenshot::listen(const QString& path) {
+    requestPath_ = path;
+    bus_.connect(kService, requestPath_, kRequest, kResponse, this,
+                 SLOT(response(uint, QVariantMap)));
+}
+
+void PortalScreenshot::stopListening() {
+    if (requestPath_.isEmpty()) return;
+    bus_.disconnect(kService, requestPath_, kRequest, kResponse, this,
+                    SLOT(response(uint, QVariantMap)));
+}
+
+void PortalScreenshot::request() {
+    if (state_ != State::Idle) return;
+    state_ = State::Waiting;
+    if (!bus_.isConnected()) {
+        // Reported through the event loop like every other outcome.
+        QMetaObject::invokeMethod(
+            this, [this] { finish(State::Failed); }, Qt::QueuedConnection);
+        return;
+    }
     // The answer comes as a signal on a request object whose path we know beforehand: listen
     // first, so an early answer is not lost.
     const QString token = nextToken();
-    requestPath_ = portal::requestPath(bus_, token);
-    bus_.connect(kService, requestPath_, kRequest, QStringLiteral("Response"), this,
-                 SLOT(response(uint, QVariantMap)));
+    listen(requestPath(bus_, token));
+    // A portal that goes away (crashed, restarted) never answers.
+    portalGone_ =
+        new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(portalGone_, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        if (state_ == State::Waiting) finish(State::Failed);
+    });
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kScreenshot, QStringLiteral("Screenshot"));
     QVariantMap options;
     options.insert(QStringLiteral("handle_token"), token);
-    options.insert(QStringLiteral("interactive"), false);
+    options.insert(QStringLiteral("interactive"), interactive_);
     options.insert(QStringLiteral("modal"), false);
     call << QString() << options;
-    const QDBusReply<QDBusObjectPath> handle = bus_.call(call, QDBus::Block, kCallTimeoutMs);
-    if (!handle.isValid()) {
-        bus_.disconnect(kService, requestPath_, kRequest, QStringLiteral("Response"), this,
-                        SLOT(response(uint, QVariantMap)));
-        return false;
-    }
+    requestedAt_ = portalRequestTime();
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kRequestTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* w) { handleReturned(w); });
+}
+
+void PortalScreenshot::handleReturned(QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    if (state_ != State::Waiting) return;
+    const QDBusPendingReply<QDBusObjectPath> handle = *call;
+    if (handle.isError()) return finish(State::Failed);
     // Older portals answer on a path of their own choosing.
     if (handle.value().path() != requestPath_) {
-        bus_.disconnect(kService, requestPath_, kRequest, QStringLiteral("Response"), this,
-                        SLOT(response(uint, QVariantMap)));
-        requestPath_ = handle.value().path();
-        bus_.connect(kService, requestPath_, kRequest, QStringLiteral("Response"), this,
-                     SLOT(response(uint, QVariantMap)));
+        stopListening();
+        listen(handle.value().path());
     }
-    state_ = State::Waiting;
-    return true;
+}
+
+void PortalScreenshot::cancel() {
+    if (state_ != State::Waiting) return;
+    stopListening();
+    // Closes the desktop's question or dialog, if it is still open; no answer is wanted.
+    if (!requestPath_.isEmpty() && bus_.isConnected()) {
+        bus_.send(QDBusMessage::createMethodCall(kService, requestPath_, kRequest,
+                                                 QStringLiteral("Close")));
+    }
+    state_ = State::Failed;
+    finished_ = nullptr;
+}
+
+void PortalScreenshot::finish(State state) {
+    stopListening();
+    requestPath_.clear();
+    state_ = state;
+    if (finished_) {
+        auto finished = std::move(finished_);
+        finished_ = nullptr;
+        finished();
+    }
 }
 
 void PortalScreenshot::response(uint code, const QVariantMap& results) {
     if (state_ != State::Waiting) return;
-    bus_.disconnect(kService, requestPath_, kRequest, QStringLiteral("Response"), this,
-                    SLOT(response(uint, QVariantMap)));
-    state_ = State::Failed;
-    if (code != 0) return;  // 1: the user said no; 2: it failed otherwise
+    answered_ = true;
+    // 1: the user cancelled the desktop's dialog (KDE also answers 1 when its screenshot failed).
+    if (code == 1 && interactive_) return finish(State::Cancelled);
+    if (code != 0) {
+        // Whether the desktop refused shows in its permission store, where the portal keeps the
+        // user's answer to its question (programs outside a sandbox share the id "").
+        stopListening();
+        QDBusMessage lookup = QDBusMessage::createMethodCall(
+            kPermissionStore, QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+            kPermissionStore, QStringLiteral("Lookup"));
+        lookup << QStringLiteral("screenshot") << QStringLiteral("screenshot");
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(lookup, kCallTimeoutMs), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                &PortalScreenshot::permissionLookedUp);
+        return;
+    }
     // Only a local file: the portal writes the picture and hands us its name.
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
-    if (!uri.isLocalFile()) return;
-    QImage picture(uri.toLocalFile());
-    if (picture.isNull()) return;
+    if (!uri.isLocalFile()) return finish(State::Failed);
+    stopListening();
+    takePicture(uri.toLocalFile(), kPictureTries);
+}
+
+void PortalScreenshot::takePicture(const QString& path, int triesLeft) {
+    if (state_ != State::Waiting) return;
+    const std::optional<PortalFile> file = readPortalFile(path, requestedAt_);
+    if (!file) return finish(State::Failed);
+    const QImage picture = QImage::fromData(file->bytes);
+    if (picture.isNull() && triesLeft > 1) {
+        // KDE's portal may answer before the file is complete.
+        QTimer::singleShot(kPictureRetryMs, this,
+                           [this, path, triesLeft] { takePicture(path, triesLeft - 1); });
+        return;
+    }
+    removePortalFile(path, *file);
+    if (picture.isNull()) return finish(State::Failed);
     picture_ = picture.convertToFormat(QImage::Format_RGB32);
-    state_ = State::Done;
+    finish(State::Done);
+}
+
+void PortalScreenshot::permissionLookedUp(QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    if (state_ != State::Waiting) return;
+    bool refused = false;
+    const QDBusMessage reply = call->reply();
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        const QDBusArgument table = reply.arguments().first().value<QDBusArgument>();
+        QMap<QString, QStringList> permissions;
+        table >> permissions;
+        refused = permissions.value(QString()).contains(QStringLiteral("no"));
+    }
+    finish(refused ? State::Refused : State::Failed);
 }
 
 }  // namespace tessarin

@@ -5,35 +5,60 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <ctime>
+#include <functional>
+
+class QDBusPendingCallWatcher;
+class QDBusServiceWatcher;
 
 namespace tessarin {
 
-// One non-interactive screenshot through the desktop portal (org.freedesktop.portal.Screenshot,
-// as GNOME and KDE offer it). The answer comes later, through the event loop: the desktop may
-// first ask the user for permission. Until then state() is Waiting.
+// One screenshot through the desktop portal (org.freedesktop.portal.Screenshot, as GNOME and
+// KDE offer it): one conversation, owned by this object. Every step answers through the event
+// loop, however long the desktop (or the user it asks) takes; nothing here waits. The picture
+// file the portal writes is read and removed. Destroying the object, or cancel(), ends the
+// conversation: a later answer is dropped unread.
 class PortalScreenshot : public QObject {
     Q_OBJECT
   public:
-    enum class State { Waiting, Done, Failed };
+    enum class State { Idle, Waiting, Done, Refused, Cancelled, Failed };
 
-    explicit PortalScreenshot(QDBusConnection bus, QObject* parent = nullptr);
-    // Sends the request; false (and Failed) when no portal answers it.
-    bool request();
+    // interactive: the desktop's own screenshot dialog, where the user takes the picture.
+    PortalScreenshot(QDBusConnection bus, bool interactive, QObject* parent = nullptr);
+    ~PortalScreenshot() override;
+
+    // Sends the request once; later calls do nothing. The state leaves Waiting only through
+    // the event loop, and `finished` is called then.
+    void request();
+    void cancel();
     State state() const { return state_; }
     // The picture once Done (opaque 32-bit B, G, R, 0xFF).
     const QImage& picture() const { return picture_; }
-
-    // Whether the session bus has a portal with a Screenshot interface.
-    static bool available(QDBusConnection bus);
+    // Failed, and the desktop's portal answered (it did not just go missing or time out).
+    bool failedByAnswer() const { return state_ == State::Failed && answered_; }
+    void setFinished(std::function<void()> finished) { finished_ = std::move(finished); }
 
   private Q_SLOTS:
     void response(uint code, const QVariantMap& results);
+    void permissionLookedUp(QDBusPendingCallWatcher* call);
 
   private:
+    void handleReturned(QDBusPendingCallWatcher* call);
+    void listen(const QString& path);
+    void stopListening();
+    void finish(State state);
+    // Reads the picture file; a file still being written is read again a little later.
+    void takePicture(const QString& path, int triesLeft);
+
     QDBusConnection bus_;
+    bool interactive_;
+    State state_ = State::Idle;
+    bool answered_ = false;
     QString requestPath_;
-    State state_ = State::Waiting;
+    timespec requestedAt_{};
     QImage picture_;
+    QDBusServiceWatcher* portalGone_ = nullptr;
+    std::function<void()> finished_;
 };
 
 }  // namespace tessarin

@@ -16,6 +16,9 @@ namespace {
 
 using Output = WaylandConnection::Output;
 
+// A compositor answers a round trip in well under a millisecond; this much means it is stuck.
+constexpr int kConnectTimeoutMs = 200;
+
 void outputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t,
                     std::int32_t, std::int32_t, const char*, const char*, std::int32_t) {
     auto* o = static_cast<Output*>(data);
@@ -101,7 +104,8 @@ std::unique_ptr<WaylandConnection> WaylandConnection::connect() {
                                                   &WaylandConnection::globalRemove};
     c->registry_ = wl_display_get_registry(display);
     wl_registry_add_listener(c->registry_, &listener, c.get());
-    if (wl_display_roundtrip(display) < 0) return nullptr;
+    // The program's own thread asks: a compositor that does not answer at once fails it.
+    if (!c->roundtrip(kConnectTimeoutMs)) return nullptr;
     if (c->xdgOutputs_) {
         for (auto& o : c->outputs_) {
             o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(c->xdgOutputs_, o->output);
@@ -109,7 +113,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::connect() {
         }
     }
     // The outputs' and xdg-outputs' first events.
-    if (wl_display_roundtrip(display) < 0) return nullptr;
+    if (!c->roundtrip(kConnectTimeoutMs)) return nullptr;
     return c;
 }
 
@@ -146,7 +150,7 @@ bool WaylandConnection::dispatchUntil(const std::function<bool()>& done, int tim
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd p{wl_display_get_fd(display_), POLLIN, 0};
-        const int ready = left > 0 ? poll(&p, 1, int(left)) : 0;
+        const int ready = poll(&p, 1, left > 0 ? int(left) : 0);
         if (ready <= 0) {
             wl_display_cancel_read(display_);
             if (ready < 0 && errno == EINTR) continue;
@@ -156,6 +160,17 @@ bool WaylandConnection::dispatchUntil(const std::function<bool()>& done, int tim
         if (wl_display_dispatch_pending(display_) < 0) return false;
     }
     return true;
+}
+
+bool WaylandConnection::roundtrip(int timeoutMs) {
+    bool done = false;
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback* callback = wl_display_sync(display_);
+    wl_callback_add_listener(callback, &listener, &done);
+    const bool answered = dispatchUntil([&] { return done; }, timeoutMs);
+    wl_callback_destroy(callback);
+    return answered;
 }
 
 }  // namespace tessarin

@@ -39,8 +39,10 @@ class WaylandConnection {
     const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
 
     // Reads and handles the compositor's events until `done` answers true; false on a lost
-    // connection or when timeoutMs passes first.
+    // connection or when timeoutMs passes first (0: only what has arrived already).
     bool dispatchUntil(const std::function<bool()>& done, int timeoutMs);
+    // The compositor has handled every request sent so far, within timeoutMs.
+    bool roundtrip(int timeoutMs);
 
   private:
     WaylandConnection() = default;

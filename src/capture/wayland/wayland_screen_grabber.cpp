@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <chrono>
 
 #include "capture/wayland/wayland_connection.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
@@ -11,8 +12,11 @@ namespace tessarin {
 
 namespace {
 
-// A compositor copies a frame on its next repaint: a few milliseconds, a frame period or two.
-constexpr int kFrameTimeoutMs = 1000;
+// A compositor copies a frame on its next repaint: a few milliseconds, a frame period or two;
+// a busy one (software rendering on a loaded machine) has had up to two seconds.
+constexpr int kFrameTimeoutMs = 2000;
+// How long one grab waits for the compositor on the program's thread.
+constexpr int kStepMs = 8;
 
 // What the screen-copy frame told us, filled by its events.
 struct FrameState {
@@ -79,8 +83,6 @@ struct WaylandScreenGrabber::Shm {
 WaylandScreenGrabber::WaylandScreenGrabber(WaylandConnection& connection, wl_output* output)
     : connection_(connection), output_(output) {}
 
-WaylandScreenGrabber::~WaylandScreenGrabber() = default;
-
 bool WaylandScreenGrabber::ensureBuffer(const Offer& offer) {
     if (shm_ && shm_->offer.format == offer.format && shm_->offer.width == offer.width &&
         shm_->offer.height == offer.height && shm_->offer.stride == offer.stride)
@@ -110,30 +112,64 @@ bool WaylandScreenGrabber::ensureBuffer(const Offer& offer) {
     return true;
 }
 
+struct WaylandScreenGrabber::Frame {
+    FrameState state;
+    std::unique_ptr<zwlr_screencopy_frame_v1, FrameDeleter> proxy;
+    bool copying = false;  // our buffer was handed to the compositor
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+WaylandScreenGrabber::~WaylandScreenGrabber() = default;
+
+GraphicsResult WaylandScreenGrabber::pending() {
+    const auto waited = std::chrono::steady_clock::now() - frame_->started;
+    if (waited < std::chrono::milliseconds(kFrameTimeoutMs) &&
+        wl_display_get_error(connection_.display()) == 0)
+        return kGraphicsOk;  // not yet: the capture class asks again later
+    frame_.reset();
+    return kGraphicsAccessLost;
+}
+
 GraphicsResult WaylandScreenGrabber::grab(bool& changed) {
     changed = false;
     if (!connection_.screencopy() || !connection_.shm()) return kGraphicsUnsupported;
-    FrameState state;
-    state.version = zwlr_screencopy_manager_v1_get_version(connection_.screencopy());
-    std::unique_ptr<zwlr_screencopy_frame_v1, FrameDeleter> frame(
-        zwlr_screencopy_manager_v1_capture_output(connection_.screencopy(), 0, output_));
-    zwlr_screencopy_frame_v1_add_listener(frame.get(), &kFrameListener, &state);
+    if (!frame_) {
+        frame_ = std::make_unique<Frame>();
+        frame_->state.version = zwlr_screencopy_manager_v1_get_version(connection_.screencopy());
+        frame_->proxy.reset(
+            zwlr_screencopy_manager_v1_capture_output(connection_.screencopy(), 0, output_));
+        zwlr_screencopy_frame_v1_add_listener(frame_->proxy.get(), &kFrameListener, &frame_->state);
+    }
+    FrameState& state = frame_->state;
+    if (!frame_->copying) {
+        // The compositor describes the buffers it can fill, then we hand it one to copy into.
+        connection_.dispatchUntil([&] { return state.bufferDone || state.finished; }, kStepMs);
+        if (!state.bufferDone && !state.finished) return pending();
+        const FrameState described = state;
+        if (described.failed || !described.offered) {
+            frame_.reset();
+            // Only formats we cannot read (dmabuf) when nothing was offered.
+            return described.failed ? kGraphicsAccessLost : kGraphicsUnsupported;
+        }
+        const Offer offer = described.offer;
+        if (offer.width == 0 || offer.height == 0 || offer.stride < offer.width * 4 ||
+            !ensureBuffer(offer)) {
+            frame_.reset();
+            return kGraphicsFail;
+        }
+        zwlr_screencopy_frame_v1_copy(frame_->proxy.get(), shm_->buffer);
+        frame_->copying = true;
+    }
+    connection_.dispatchUntil([&] { return state.finished; }, kStepMs);
+    if (!state.finished) return pending();
+    return collect(changed);
+}
 
-    // The compositor describes the buffers it can fill, then we hand it one to copy into.
-    if (!connection_.dispatchUntil([&] { return state.bufferDone || state.finished; },
-                                   kFrameTimeoutMs))
-        return kGraphicsAccessLost;
-    if (state.failed) return kGraphicsAccessLost;
-    if (!state.offered) return kGraphicsUnsupported;  // only formats we cannot read (dmabuf)
-    const Offer offer = state.offer;
-    if (offer.width == 0 || offer.height == 0 || offer.stride < offer.width * 4)
-        return kGraphicsFail;
-    if (!ensureBuffer(offer)) return kGraphicsFail;
-    zwlr_screencopy_frame_v1_copy(frame.get(), shm_->buffer);
-    if (!connection_.dispatchUntil([&] { return state.finished; }, kFrameTimeoutMs))
-        return kGraphicsAccessLost;
+GraphicsResult WaylandScreenGrabber::collect(bool& changed) {
+    const FrameState state = frame_->state;
+    frame_.reset();
     if (!state.ready) return kGraphicsAccessLost;
-
+    const Offer offer = state.offer;
     const int width = int(offer.width);
     const int height = int(offer.height);
     const std::size_t bytes = std::size_t(width) * height * 4;

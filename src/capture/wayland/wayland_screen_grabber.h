@@ -15,7 +15,9 @@ class WaylandConnection;
 
 // Takes one output's picture with the wlroots screen-copy protocol into a shared-memory buffer
 // and copies it into B, G, R, 0xFF rows of its own, which the bitmap may keep. No damage tracking:
-// every grab is a new picture.
+// every grab is a new picture. A grab waits for the compositor a few milliseconds at most: a copy
+// not finished by then goes on in the background and a later grab collects it (within two
+// seconds, or the grab fails).
 class WaylandScreenGrabber : public ScreenGrabber {
   public:
     // `connection` outlives the grabber.
@@ -37,11 +39,15 @@ class WaylandScreenGrabber : public ScreenGrabber {
 
   private:
     struct Shm;
+    struct Frame;
     bool ensureBuffer(const Offer& offer);
+    GraphicsResult pending();
+    GraphicsResult collect(bool& changed);
 
     WaylandConnection& connection_;
     wl_output* output_;
-    std::unique_ptr<Shm> shm_;  // kept for the next grab while the offer stays the same
+    std::unique_ptr<Shm> shm_;      // kept for the next grab while the offer stays the same
+    std::unique_ptr<Frame> frame_;  // the copy in flight
     std::shared_ptr<std::uint8_t[]> pixels_;  // lent to the bitmap with each picture
     std::size_t pixelBytes_ = 0;
     GrabbedImage image_;

@@ -106,6 +106,10 @@ GraphicsResult FakeGraphicsApi::acquireNextFrame(GraphicsRef& duplication, std::
     if (!fake(duplication, "duplication")) return kGraphicsInvalidArg;
     if (state_->framesHeld > 0) return kGraphicsInvalidCall;  // the previous frame was kept
     if (auto r = scripted(Step::Acquire); graphicsFailed(r)) return r;
+    if (frames.empty() && !state_->answer.empty()) {
+        frames.push_back(state_->answer.front());
+        state_->answer.pop_front();
+    }
     if (frames.empty()) return kGraphicsWaitTimeout;
     const FakeFrame frame = frames.front();
     frames.pop_front();
@@ -195,6 +199,14 @@ GraphicsResult FakeGraphicsApi::releaseFrame(GraphicsRef& duplication) {
     --state_->framesHeld;
     state_->refsAtRelease = state_->liveRefs;
     return kGraphicsOk;
+}
+
+CaptureProgress FakeGraphicsApi::progress(GraphicsRef&) {
+    return state_->progress;
+}
+
+void FakeGraphicsApi::setNotify(GraphicsRef&, std::function<void()> notify) {
+    state_->notify = std::move(notify);
 }
 
 }  // namespace tessarin::testing

@@ -35,6 +35,11 @@ struct FakeState {
     int refsAtRelease = -1;  // live references when the frame was last given back
     int chosenOutput = -1;   // output findOutput returned
     TextureDesc stagingDesc;
+    // A back-end whose frame is another process's answer (the desktop portal): the progress it
+    // reports, the notification it was given, and the frames the answer brings.
+    CaptureProgress progress = CaptureProgress::Working;
+    std::function<void()> notify;
+    std::deque<FakeFrame> answer;
 };
 
 // A scriptable GraphicsApi: any step can fail, frames come from a queue, and it counts the
@@ -83,6 +88,8 @@ class FakeGraphicsApi : public GraphicsApi {
     GraphicsResult map(GraphicsRef& context, GraphicsRef& texture, MappedTexture& mapped) override;
     void unmap(GraphicsRef& context, GraphicsRef& texture) override;
     GraphicsResult releaseFrame(GraphicsRef& duplication) override;
+    CaptureProgress progress(GraphicsRef& duplication) override;
+    void setNotify(GraphicsRef& duplication, std::function<void()> notify) override;
 
   private:
     GraphicsResult scripted(Step step);

@@ -1,22 +1,30 @@
 // The desktop portal back-end against a fake portal on a private session bus (the test runs
-// under dbus-run-session): GNOME's and KDE's own portals cannot run on these machines.
+// under dbus-run-session); tests/e2e/desktop_capture_e2e.sh runs it against GNOME's and KDE's.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <cstring>
 #include <vector>
 
 #include "capture/desktop_duplication.h"
 #include "capture/portal/portal_crop.h"
+#include "capture/portal/portal_file.h"
 #include "capture/portal/portal_graphics_api.h"
 
 namespace tessarin {
@@ -27,6 +35,8 @@ QCoreApplication& app() {
     static char name[] = "portal_capture_test";
     static char* argv[] = {name, nullptr};
     static QCoreApplication* instance = new QCoreApplication(argc, argv);
+    static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QStringList>>();
+    (void)registered;
     return *instance;
 }
 
@@ -40,19 +50,36 @@ QImage knownPicture(int w, int h) {
     return img;
 }
 
-// What the fake portal answers.
+// What the fake portal answers: the code, and for code 0 a picture file that it writes at
+// the request (or, with `name`, the file it names without writing it).
 struct Answer {
     uint code = 0;
-    QString uri;
+    QImage picture;
+    QString name;
+    int delayMs = 0;
+    int failFirst = 0;  // calls answered 1 (failed, as KDE's portal does) before this answer
+};
+
+// The portal's request object: Close() ends it without an answer.
+class FakeRequest : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
+  public Q_SLOTS:
+    void Close() { ++closed; }
+
+  public:
+    int closed = 0;
 };
 
 // org.freedesktop.portal.Screenshot as xdg-desktop-portal offers it: the call returns the
-// request object's path at once, the picture's name comes later in its Response signal.
+// request object's path, the picture's name comes later in its Response signal. It runs on the
+// test's own thread: a back-end that waited for the call's reply would never see it answered.
 class FakePortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
   public:
-    FakePortal(QDBusConnection bus, Answer answer) : bus_(std::move(bus)), answer_(answer) {}
+    FakePortal(QDBusConnection bus, Answer answer, QString dir)
+        : bus_(std::move(bus)), answer_(std::move(answer)), dir_(std::move(dir)) {}
 
   public Q_SLOTS:
     QDBusObjectPath Screenshot(const QString&, const QVariantMap& options,
@@ -64,71 +91,112 @@ class FakePortal : public QObject {
         const QString path =
             QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
                 .arg(sender, options.value(QStringLiteral("handle_token")).toString());
-        QMetaObject::invokeMethod(
-            this,
-            [this, path] {
-                QDBusMessage response = QDBusMessage::createSignal(
-                    path, QStringLiteral("org.freedesktop.portal.Request"),
-                    QStringLiteral("Response"));
-                QVariantMap results;
-                results.insert(QStringLiteral("uri"), answer_.uri);
-                response << answer_.code << results;
-                bus_.send(response);
-            },
-            Qt::QueuedConnection);
+        bus_.registerObject(path, QStringLiteral("org.freedesktop.portal.Request"), &request_,
+                            QDBusConnection::ExportAllSlots);
+        QTimer::singleShot(answer_.delayMs, this, [this, path] { respond(path); });
         return QDBusObjectPath(path);
     }
 
   public:
-    std::atomic<int> calls{0};
-    std::atomic<bool> interactive{true};
+    int calls = 0;
+    bool interactive = true;
+    QString written;  // the file written for the last answer
+
+    FakeRequest request_;
 
   private:
+    void respond(const QString& path) {
+        if (request_.closed) return;
+        QString uri;
+        const uint code = calls <= answer_.failFirst ? 1 : answer_.code;
+        const bool failedFirst = code != answer_.code;
+        if (!failedFirst && !answer_.name.isEmpty()) {
+            uri = QUrl::fromLocalFile(answer_.name).toString();
+        } else if (!failedFirst && !answer_.picture.isNull()) {
+            written = QStringLiteral("%1/Screenshot-%2.png").arg(dir_).arg(calls);
+            answer_.picture.save(written);
+            uri = QUrl::fromLocalFile(written).toString();
+        }
+        QDBusMessage response = QDBusMessage::createSignal(
+            path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        QVariantMap results;
+        results.insert(QStringLiteral("uri"), uri);
+        response << code << results;
+        bus_.send(response);
+    }
+
     QDBusConnection bus_;
     Answer answer_;
+    QString dir_;
 };
 
-// The fake portal on a connection of its own, served by a thread of its own: the back-end's
-// call blocks the test's thread until the portal answers.
+// The portal's permission store with one entry for the screenshot table.
+class FakePermissionStore : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.impl.portal.PermissionStore")
+  public:
+    explicit FakePermissionStore(QString answer) : answer_(std::move(answer)) {}
+
+  public Q_SLOTS:
+    QMap<QString, QStringList> Lookup(const QString&, const QString&, QDBusVariant& data) {
+        data = QDBusVariant(QVariant(0));
+        return {{QString(), {answer_}}};
+    }
+
+  private:
+    QString answer_;
+};
+
+// The fake portal (and a permission store) on a connection of their own.
 class PortalOnBus {
   public:
-    explicit PortalOnBus(Answer answer)
+    PortalOnBus(Answer answer, const QString& dir, const QString& stored = {})
         : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                             QStringLiteral("fake-portal"))) {
-        thread_.start();
-        portal_ = new FakePortal(bus_, answer);
-        portal_->moveToThread(&thread_);
-        bus_.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal_,
+                                             QStringLiteral("fake-portal"))),
+          portal_(bus_, std::move(answer), dir),
+          store_(stored) {
+        bus_.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal_,
                             QDBusConnection::ExportAllSlots);
         registered_ = bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        if (!stored.isEmpty()) {
+            bus_.registerObject(QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+                                &store_, QDBusConnection::ExportAllSlots);
+            bus_.registerService(QStringLiteral("org.freedesktop.impl.portal.PermissionStore"));
+        }
     }
     ~PortalOnBus() {
         bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        bus_.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-        thread_.quit();
-        thread_.wait();
-        delete portal_;
+        bus_.unregisterService(QStringLiteral("org.freedesktop.impl.portal.PermissionStore"));
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
     }
     bool registered() const { return registered_; }
-    FakePortal& portal() { return *portal_; }
+    FakePortal& portal() { return portal_; }
 
   private:
     QDBusConnection bus_;
-    QThread thread_;
-    FakePortal* portal_;
+    FakePortal portal_;
+    FakePermissionStore store_;
     bool registered_ = false;
 };
 
-// Asks for frames, letting the event loop deliver the portal's answer (the fake answers at
-// once; a refusal is given half a second to turn wrongly into a frame).
+// Asks for frames as the main window does: once, then again whenever the capture says its
+// answer has come, with the event loop running in between.
 bool frameWithin(TFMXDesktopDuplication& capture, int ms) {
+    bool answered = false;
+    capture.setFrameNotify([&] { answered = true; });
+    if (capture.FrameGet()) return true;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) {
-        if (capture.FrameGet()) return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
+        if (answered) {
+            answered = false;
+            if (capture.FrameGet()) return true;
+        }
+        const CaptureProgress progress = capture.progress();
+        if (progress == CaptureProgress::Refused || progress == CaptureProgress::Cancelled ||
+            progress == CaptureProgress::Failed)
+            return false;
     }
     return false;
 }
@@ -143,6 +211,10 @@ bool sameAs(const Bitmap& bitmap, const QImage& want) {
     return true;
 }
 
+std::vector<PortalMonitor> oneMonitor(int w, int h) {
+    return {{{0, 0, w, h}, w, h}};
+}
+
 class PortalCapture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -151,105 +223,289 @@ class PortalCapture : public ::testing::Test {
             GTEST_SKIP() << "no session bus (run under dbus-run-session)";
         ASSERT_TRUE(dir_.isValid());
         desktop_ = knownPicture(160, 48);
-        file_ = dir_.filePath(QStringLiteral("Screenshot.png"));
-        ASSERT_TRUE(desktop_.save(file_));
+    }
+    std::unique_ptr<TFMXDesktopDuplication> capture(const std::vector<PortalMonitor>& monitors,
+                                                    int index = 0, bool interactive = false) {
+        const PortalMonitor& m = monitors[std::size_t(index)];
+        return std::make_unique<TFMXDesktopDuplication>(
+            makePortalGraphicsApi(QDBusConnection::sessionBus(), monitors, interactive), index,
+            DesktopRect{m.logical.left, m.logical.top, m.deviceWidth, m.deviceHeight});
     }
     QTemporaryDir dir_;
     QImage desktop_;
-    QString file_;
 };
 
-TEST_F(PortalCapture, TheChosenMonitorsPartOfThePortalsPicture) {
-    PortalOnBus fake({0, QUrl::fromLocalFile(file_).toString()});
+TEST_F(PortalCapture, TheChosenMonitorsPartOfThePortalsPictureAndTheFileRemoved) {
+    PortalOnBus fake({0, desktop_}, dir_.path());
     ASSERT_TRUE(fake.registered());
-    const std::vector<DesktopRect> monitors = {{0, 0, 64, 48}, {64, 0, 96, 48}};
-    struct Case {
-        int index;
-        DesktopRect rect;
-        QRect part;
-    };
-    for (const Case& c :
-         {Case{0, monitors[0], {0, 0, 64, 48}}, Case{1, monitors[1], {64, 0, 96, 48}}}) {
-        TFMXDesktopDuplication capture(
-            makePortalGraphicsApi(QDBusConnection::sessionBus(), monitors), c.index, c.rect);
-        ASSERT_TRUE(capture.isCreated()) << c.index;
-        ASSERT_TRUE(frameWithin(capture, 2000)) << c.index;
-        EXPECT_TRUE(sameAs(*capture.Bitmap(), desktop_.copy(c.part))) << c.index;
+    const std::vector<PortalMonitor> monitors = {{{0, 0, 64, 48}, 64, 48},
+                                                 {{64, 0, 96, 48}, 96, 48}};
+    for (int index : {0, 1}) {
+        auto c = capture(monitors, index);
+        ASSERT_TRUE(c->isCreated()) << index;
+        ASSERT_TRUE(frameWithin(*c, 5000)) << index;
+        const QRect part = index == 0 ? QRect(0, 0, 64, 48) : QRect(64, 0, 96, 48);
+        EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_.copy(part))) << index;
+        EXPECT_FALSE(QFile::exists(fake.portal().written)) << "the portal's file is left behind";
     }
     EXPECT_FALSE(fake.portal().interactive) << "the portal must not open its own dialog";
+    EXPECT_EQ(fake.portal().calls, 2);
 }
 
-TEST_F(PortalCapture, NoPictureIsNeverAFrame) {
-    const std::vector<DesktopRect> monitors = {{0, 0, 160, 48}};
+TEST_F(PortalCapture, TheDesktopsOwnDialogKeepsWhatTheUserTook) {
+    {
+        // The user framed a part of the desktop in the desktop's dialog: not the monitor's size.
+        const QImage area = desktop_.copy(10, 5, 40, 30);
+        PortalOnBus fake({0, area}, dir_.path());
+        ASSERT_TRUE(fake.registered());
+        auto c = capture(oneMonitor(160, 48), 0, true);
+        ASSERT_TRUE(frameWithin(*c, 5000));
+        EXPECT_TRUE(fake.portal().interactive);
+        EXPECT_TRUE(sameAs(*c->Bitmap(), area));
+    }
+    // Closed without a picture: cancelled, not refused.
+    PortalOnBus closed({1, {}}, dir_.path());
+    ASSERT_TRUE(closed.registered());
+    auto c = capture(oneMonitor(160, 48), 0, true);
+    EXPECT_FALSE(frameWithin(*c, 5000));
+    EXPECT_EQ(c->progress(), CaptureProgress::Cancelled);
+}
+
+TEST_F(PortalCapture, WaitsForASlowAnswerWithoutBlocking) {
+    // The portal answers 3 s later, on this same thread: only an event loop that keeps
+    // running gets the answer at all.
+    PortalOnBus fake({0, desktop_, {}, 3000}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    auto c = capture(oneMonitor(160, 48));
+    ASSERT_TRUE(c->isCreated());
+    EXPECT_FALSE(c->FrameGet());
+    EXPECT_EQ(c->progress(), CaptureProgress::AwaitingDesktop);
+    ASSERT_TRUE(frameWithin(*c, 20000));
+    EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+}
+
+TEST_F(PortalCapture, AFailureTheDesktopAnswersIsAskedOnceMore) {
+    PortalOnBus fake({0, desktop_, {}, 0, 1}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    auto c = capture(oneMonitor(160, 48));
+    ASSERT_TRUE(frameWithin(*c, 5000));
+    EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+    EXPECT_EQ(fake.portal().calls, 2);
+}
+
+TEST_F(PortalCapture, RefusalsAreFinalAndFailuresAskedOnceMore) {
+    const QString old = dir_.filePath(QStringLiteral("old.png"));
+    ASSERT_TRUE(desktop_.save(old));
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
     struct Case {
         const char* name;
         Answer answer;
+        QString stored;  // the permission store's entry, if there is one
+        CaptureProgress want;
     };
     const Case cases[] = {
-        {"the user said no", {1, QUrl::fromLocalFile(file_).toString()}},
-        {"the portal failed", {2, QString()}},
-        {"not a local file", {0, QStringLiteral("https://example.com/Screenshot.png")}},
-        {"no such file",
-         {0, QUrl::fromLocalFile(dir_.filePath(QStringLiteral("gone.png"))).toString()}},
+        {"the user said no (the portal keeps the answer)",
+         {1, {}},
+         QStringLiteral("no"),
+         CaptureProgress::Refused},
+        {"1 without a stored no (KDE's failed screenshot)", {1, {}}, {}, CaptureProgress::Failed},
+        {"refused by the stored answer", {2, {}}, QStringLiteral("no"), CaptureProgress::Refused},
+        {"the portal failed", {2, {}}, QStringLiteral("yes"), CaptureProgress::Failed},
+        {"failed, no permission store", {2, {}}, {}, CaptureProgress::Failed},
+        {"not a picture file",
+         {0, {}, dir_.filePath(QStringLiteral("gone.png"))},
+         {},
+         CaptureProgress::Failed},
+        {"a file older than the request", {0, {}, old}, {}, CaptureProgress::Failed},
     };
     for (const Case& c : cases) {
-        PortalOnBus fake(c.answer);
+        PortalOnBus fake(c.answer, dir_.path(), c.stored);
         ASSERT_TRUE(fake.registered()) << c.name;
-        TFMXDesktopDuplication capture(
-            makePortalGraphicsApi(QDBusConnection::sessionBus(), monitors), 0, monitors[0]);
-        ASSERT_TRUE(capture.isCreated()) << c.name;
-        EXPECT_FALSE(frameWithin(capture, 500)) << c.name;
-        EXPECT_GE(fake.portal().calls, 1) << c.name;
+        auto capture_ = capture(oneMonitor(160, 48));
+        ASSERT_TRUE(capture_->isCreated()) << c.name;
+        EXPECT_FALSE(frameWithin(*capture_, 5000)) << c.name;
+        EXPECT_EQ(capture_->progress(), c.want) << c.name;
+        // Asking again sends nothing more.
+        EXPECT_FALSE(capture_->FrameGet()) << c.name;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(fake.portal().calls, c.want == CaptureProgress::Refused ? 1 : 2) << c.name;
     }
+    EXPECT_TRUE(QFile::exists(old)) << "a file the portal did not make for us was removed";
 }
 
-TEST_F(PortalCapture, NotCreatedWithoutAPortal) {
-    TFMXDesktopDuplication capture(
-        makePortalGraphicsApi(QDBusConnection::sessionBus(), {{0, 0, 160, 48}}), 0,
-        {0, 0, 160, 48});
-    EXPECT_FALSE(capture.isCreated());
+TEST_F(PortalCapture, ALateAnswerIsDroppedAndTheRequestClosed) {
+    PortalOnBus fake({0, desktop_, {}, 300}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    {
+        auto c = capture(oneMonitor(160, 48));
+        EXPECT_FALSE(c->FrameGet());
+        // Let the call be answered, then give up before the Response.
+        QElapsedTimer clock;
+        clock.start();
+        while (fake.portal().calls == 0 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (fake.portal().request_.closed == 0 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(fake.portal().request_.closed, 1);
+    EXPECT_TRUE(fake.portal().written.isEmpty()) << "the portal was not told to stop";
+}
+
+TEST_F(PortalCapture, WithoutAPortalTheRequestFails) {
+    auto c = capture(oneMonitor(160, 48));
+    ASSERT_TRUE(c->isCreated());  // nothing is asked of the bus until the capture
+    EXPECT_FALSE(frameWithin(*c, 30000));
+    EXPECT_EQ(c->progress(), CaptureProgress::Failed);
+}
+
+TEST(PortalFile, OnlyTheFileMadeForTheRequestIsTakenAndRemoved) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray content("picture bytes");
+    auto write = [&](const QString& name) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    };
+    const QString before = write(QStringLiteral("before.png"));
+    const timespec requestedAt = portalRequestTime();
+    const QString target = write(QStringLiteral("target.png"));
+    QFile::link(target, dir.filePath(QStringLiteral("link.png")));
+    const QString linked = write(QStringLiteral("linked.png"));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(linked).constData(),
+               QFile::encodeName(dir.filePath(QStringLiteral("second-name.png"))).constData()),
+        0);
+    QDir(dir.path()).mkdir(QStringLiteral("folder.png"));
+    const QString fresh = write(QStringLiteral("fresh.png"));
+    {
+        QFile f(before);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"written before the request", before, false},
+        {"a symbolic link", dir.filePath(QStringLiteral("link.png")), false},
+        {"a file with a second name", linked, false},
+        {"a folder", dir.filePath(QStringLiteral("folder.png")), false},
+        {"no such file", dir.filePath(QStringLiteral("none.png")), false},
+        {"the portal's new file", fresh, true},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QByteArray> bytes = takePortalFile(c.path, requestedAt);
+        EXPECT_EQ(bytes.has_value(), c.taken) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(*bytes, content) << c.name;
+        }
+        EXPECT_EQ(QFileInfo(c.path).exists() || QFileInfo(c.path).isSymLink(),
+                  !c.taken && c.path != dir.filePath(QStringLiteral("none.png")))
+            << c.name;
+    }
+    EXPECT_TRUE(QFile::exists(target)) << "the link's target was removed";
 }
 
 TEST(PortalCrop, Cases) {
+    // Monitors as the toolkit gives them: logical rectangle, device size.
+    const PortalMonitor one{{0, 0, 1920, 1080}, 1920, 1080};
+    const PortalMonitor left1{{0, 0, 1920, 1080}, 1920, 1080};
+    const PortalMonitor right1{{1920, 0, 1280, 1024}, 1280, 1024};
+    // A laptop at scale 2 (2880 x 1800) with a monitor at scale 1 on its right, in logical
+    // layout (GNOME with fractional scaling, KDE) and in GNOME's physical layout.
+    const PortalMonitor laptop{{0, 0, 1440, 900}, 2880, 1800};
+    const PortalMonitor outerLogical{{1440, 0, 1920, 1080}, 1920, 1080};
+    const PortalMonitor outerPhysical{{2880, 0, 1920, 1080}, 1920, 1080};
+    // Two 4K monitors at scale 2 side by side, in both layouts.
+    const PortalMonitor k4a{{0, 0, 1920, 1080}, 3840, 2160};
+    const PortalMonitor k4bLogical{{1920, 0, 1920, 1080}, 3840, 2160};
+    const PortalMonitor k4bPhysical{{3840, 0, 1920, 1080}, 3840, 2160};
+    const PortalMonitor leftOfOrigin{{-1920, 0, 1920, 1080}, 1920, 1080};
+    // GNOME 43's physical layout as Qt 6.4 describes it: a 1920 x 1080 monitor at scale 2 gets
+    // its pixel size as logical size, beside a monitor at scale 1.
+    const PortalMonitor gnomeAt2{{0, 0, 1920, 1080}, 3840, 2160};
+    const PortalMonitor gnomeAt1{{1920, 0, 1920, 1080}, 1920, 1080};
+    // At 150 %: 2560 x 1440 is 1707 x 960 logical pixels.
+    const PortalMonitor frac{{0, 0, 1707, 960}, 2560, 1440};
     struct Case {
         const char* name;
         int width, height;
-        std::vector<DesktopRect> monitors;
-        DesktopRect chosen;
+        std::vector<PortalMonitor> monitors;
+        PortalMonitor chosen;
         std::optional<DesktopRect> want;
     };
     const std::vector<Case> cases = {
-        {"one monitor",
-         1920,
-         1080,
-         {{0, 0, 1920, 1080}},
-         {0, 0, 1920, 1080},
-         DesktopRect{0, 0, 1920, 1080}},
-        {"right of two",
-         3200,
-         1080,
-         {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}},
-         {1920, 0, 1280, 1024},
-         DesktopRect{1920, 0, 1280, 1024}},
-        {"scale 2, picture in device pixels",
+        {"one monitor", 1920, 1080, {one}, one, DesktopRect{0, 0, 1920, 1080}},
+        {"right of two", 3200, 1080, {left1, right1}, right1, DesktopRect{1920, 0, 1280, 1024}},
+        {"left of two", 3200, 1080, {left1, right1}, left1, DesktopRect{0, 0, 1920, 1080}},
+        {"4K at 2, logical layout",
          7680,
          2160,
-         {{0, 0, 3840, 2160}, {1920, 0, 3840, 2160}},
-         {1920, 0, 3840, 2160},
+         {k4a, k4bLogical},
+         k4bLogical,
          DesktopRect{3840, 0, 3840, 2160}},
+        {"4K at 2, physical layout",
+         7680,
+         2160,
+         {k4a, k4bPhysical},
+         k4bPhysical,
+         DesktopRect{3840, 0, 3840, 2160}},
+        {"mixed, logical layout: the laptop",
+         6720,
+         2160,
+         {laptop, outerLogical},
+         laptop,
+         DesktopRect{0, 0, 2880, 1800}},
+        {"mixed, logical layout: the monitor drawn at 2",
+         6720,
+         2160,
+         {laptop, outerLogical},
+         outerLogical,
+         DesktopRect{2880, 0, 3840, 2160}},
+        {"mixed, physical layout: the laptop",
+         4800,
+         1800,
+         {laptop, outerPhysical},
+         laptop,
+         DesktopRect{0, 0, 2880, 1800}},
+        {"mixed, physical layout: the monitor",
+         4800,
+         1800,
+         {laptop, outerPhysical},
+         outerPhysical,
+         DesktopRect{2880, 0, 1920, 1080}},
+        {"GNOME, as Qt describes it: the monitor at 2",
+         3840,
+         1080,
+         {gnomeAt2, gnomeAt1},
+         gnomeAt2,
+         DesktopRect{0, 0, 1920, 1080}},
+        {"GNOME, as Qt describes it: the monitor at 1",
+         3840,
+         1080,
+         {gnomeAt2, gnomeAt1},
+         gnomeAt1,
+         DesktopRect{1920, 0, 1920, 1080}},
         {"monitor left of the origin",
          3840,
          1080,
-         {{-1920, 0, 1920, 1080}, {0, 0, 1920, 1080}},
-         {0, 0, 1920, 1080},
+         {leftOfOrigin, one},
+         one,
          DesktopRect{1920, 0, 1920, 1080}},
-        {"picture too small",
-         1000,
-         1080,
-         {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}},
-         {1920, 0, 1920, 1080},
-         std::nullopt},
-        {"empty picture", 0, 0, {{0, 0, 1920, 1080}}, {0, 0, 1920, 1080}, std::nullopt},
+        {"150 %, one monitor", 2560, 1440, {frac}, frac, DesktopRect{0, 0, 2560, 1440}},
+        {"picture too small", 1000, 1080, {left1, right1}, right1, std::nullopt},
+        {"empty picture", 0, 0, {one}, one, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(portalCrop(c.width, c.height, c.monitors, c.chosen), c.want) << c.name;

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# "G" to the frozen picture on screen in real Wayland sessions: headless sway (the wlroots
+# screen copy), GNOME Shell 43 and KWin 5.27 (the desktop's screenshot portal), each beside the
+# desktop's own screenshot call in the same session (grim; org.gnome.Shell.Screenshot, which
+# writes its PNG file within the call; KWin's ScreenShot2, raw pixels). The program's main window
+# enters capture mode ten times (bench/capture_mode); the 200 ms capture timer is included.
+# GNOME's permission for screenshots is given beforehand (its question comes once per user).
+# Beside them, where screencast_probe is built (libpipewire), the ScreenCast portal with a
+# restore token: CreateSession to the first PipeWire frame, its dialog answered once.
+#   bench/desktop/run.sh [BUILD_DIR]    (the build needs -DTESSARIN_BUILD_BENCH=ON)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+here=$root/bench/desktop
+if [ "${1:-}" = --inside ]; then
+    desktop=$SESSION_DESKTOP
+    if [ "$desktop" = sway ]; then
+        times=()
+        for i in $(seq 1 10); do
+            start=$(date +%s%N)
+            grim -t ppm - >/dev/null
+            times+=($((($(date +%s%N) - start) / 100000)))
+        done
+        read -r median min max < <(printf '%s\n' "${times[@]}" | sort -n |
+            awk '{v[NR] = $1} END {printf "%.1f %.1f %.1f\n", v[int(NR / 2) + 1] / 10, v[1] / 10, v[NR] / 10}')
+        own="grim (process included)"
+    else
+        if [ "$desktop" = gnome ]; then
+            gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+                --object-path /org/freedesktop/impl/portal/PermissionStore \
+                --method org.freedesktop.impl.portal.PermissionStore.SetPermission \
+                screenshot true screenshot '' "['yes']" >/dev/null
+            own="org.gnome.Shell.Screenshot"
+        else
+            own="KWin ScreenShot2"
+        fi
+        read -r median min max < <(session_driver screenshot-times 10)
+    fi
+    cd "$SESSION_DIR"
+    cp "$(command -v capture_mode_bench)" ./capture_mode_bench
+    echo "$desktop: $(./capture_mode_bench 11 2>bench.err | tail -n1)"
+    grep -E '^run [0-9]+: no picture' bench.err | sed "s/^/$desktop: /" || true
+    echo "$desktop: the desktop's own screenshot ($own): median $median ms (min $min, max $max, 10 calls)"
+    if [ "$desktop" != sway ] && command -v screencast_probe >/dev/null; then
+        # The ScreenCast portal with a restore token, for comparison: its dialog comes once.
+        source "$(command -v lib.sh)"
+        screencast_probe 11 >probe.txt 2>&1 &
+        probe=$!
+        proc_track "$probe"
+        sleep 3
+        if [ "$desktop" = gnome ]; then
+            # "Screen Share": Tab selects the monitor, Tab, Tab, Return shares.
+            for key in Tab Tab Tab Return; do session_driver keys "$key"; sleep 0.3; done
+        else
+            # KDE's "Screen Sharing": the monitor's card, then Share.
+            read -r x y _ < <(session_driver windows |
+                awk -F'\t' '/Screen Sharing/ {split($3, g, ","); print g[1], g[2]}') || true
+            if [ -n "${x:-}" ]; then
+                session_driver pointer $((x + 174)) $((y + 242)) click
+                sleep 0.5
+                session_driver pointer $((x + 515)) $((y + 510)) click
+            fi
+        fi
+        wait "$probe" || true
+        if grep -q 'first frame' probe.txt; then
+            # "run N: CreateSession to first frame T ms (...)": T of the runs after the first.
+            frame_ms() { sed -n "s/^run $1: CreateSession to first frame \([0-9]*\) ms.*/\1/p" probe.txt; }
+            later=$(for r in $(seq 2 11); do frame_ms "$r"; done | sort -n |
+                awk '{v[NR] = $1} END {print v[int(NR / 2) + 1], NR}')
+            echo "$desktop: ScreenCast portal, restore token: CreateSession to first frame: median ${later% *} ms of ${later#* } (the first, with its dialog answered: $(frame_ms 1) ms)"
+        else
+            echo "$desktop: ScreenCast portal: no frame ($(tail -n1 probe.txt))"
+        fi
+    fi
+    exit 0
+fi
+[ -x "$build/bench/capture_mode/capture_mode_bench" ] ||
+    { echo "no $build/bench/capture_mode/capture_mode_bench (-DTESSARIN_BUILD_BENCH=ON)" >&2; exit 1; }
+probe=
+[ ! -x "$build/bench/desktop/screencast_probe" ] || probe=$build/bench/desktop/screencast_probe
+picture=$(mktemp --suffix=.png)
+trap 'rm -f "$picture"' EXIT
+QT_QPA_PLATFORM=offscreen "$build/tests/e2e/make_desktop_picture" "$picture" 1920 1080
+for desktop in sway gnome kde; do
+    "$root/tests/e2e/desktop_session.sh" "$desktop" \
+        --driver "$build/tests/e2e/session_driver/session_driver" --wallpaper "$picture" \
+        --copy "$build/bench/capture_mode/capture_mode_bench" --copy "$here/run.sh" \
+        ${probe:+--copy "$probe"} \
+        -- run.sh --inside 2>/dev/null | grep -E "^$desktop:" || echo "$desktop: did not run"
+done

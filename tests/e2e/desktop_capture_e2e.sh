@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Capture in a real GNOME Shell or KWin (Plasma) Wayland session through the desktop's own
+# screenshot portal, as a new user meets it:
+# - the first capture waits for the desktop's question however long it is open (GNOME asks),
+#   then shows the frozen picture, which equals the desktop's own screenshot;
+# - no picture file is left in the user's folders;
+# - [F1] puts exactly the framed pixels on the clipboard, [Esc] returns;
+# - a later capture asks nothing;
+# - after the refusal message's command (the stored answer removed) GNOME asks again, and Deny
+#   gets the refusal message, not the generic one (KDE Plasma 5.27 neither asks nor refuses).
+#   desktop_capture_e2e.sh gnome|kde TESSARIN MAKE_DESKTOP_PICTURE SESSION_DRIVER [OUT_DIR]
+#   desktop_capture_e2e.sh gnome-mixed ...: two monitors side by side, the left one at scale 2:
+#   capture on each, the frozen picture equal to that monitor's part of GNOME's own screenshot.
+# OUT_DIR receives the screenshots of the question (GNOME) and of capture mode.
+# Runs the session through desktop_session.sh; exits 77 (skipped) when it cannot run here.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ "${1:-}" != --inside ]; then
+    desktop=$1
+    monitors=()
+    if [ "$desktop" = gnome-mixed ]; then
+        desktop=gnome
+        monitors=(--monitor 1920x1080 --monitor 1920x1080)
+    fi
+    mode=$1
+    bin=$(realpath "$2")
+    picture=$(realpath "$3")
+    driver=$(realpath "$4")
+    out=${5:-}
+    # shellcheck source=processes.sh
+    . "$here/processes.sh"
+    scratch=$(mktemp -d)
+    proc_folder "$scratch"
+    QT_QPA_PLATFORM=offscreen "$picture" "$scratch/desktop.png" 1920 1080
+    status=0
+    DESKTOP_SESSION_OUT=${out:+$scratch/out} proc_run --grace 60 \
+        "$here/desktop_session.sh" "$desktop" "${monitors[@]}" \
+        --driver "$driver" --wallpaper "$scratch/desktop.png" --copy "$bin" \
+        --copy "$here/desktop_capture_e2e.sh" -- desktop_capture_e2e.sh --inside "$mode" ||
+        status=$?
+    if [ -n "$out" ] && [ -d "$scratch/out" ]; then
+        mkdir -p "$out"
+        cp -r "$scratch/out/." "$out/"
+    fi
+    exit "$status"
+fi
+
+# ---- inside the session (desktop_session.sh), in its scratch folder
+source "$(command -v lib.sh)"
+desktop=$SESSION_DESKTOP
+mode=$2
+W=1920 H=1080
+mkdir -p app
+cp "$(command -v tessarin)" app/tessarin
+windows() { session_driver windows; }
+# The tool bar, the frozen picture and the program's messages are all titled Tessarin (KWin
+# numbers the later ones: "Tessarin <2>").
+tessarin_windows() {
+    windows | awk -F'\t' '$2 ~ /^Tessarin( <[0-9]+>)?$/ && $4 !~ /hidden|minimized/'
+}
+is_capture_mode() { tessarin_windows | grep -q ",$W,$H"$'\t'; }
+leaves_capture_mode() { ! is_capture_mode; }
+# Message boxes: the program's windows that are neither capture mode nor the tool bar (on
+# Wayland one window is both).
+messages() {
+    tessarin_windows | awk -F'\t' -v W="$W" -v H="$H" '{split($3, g, ",")
+        if (!(g[3] == W && g[4] == H) && !(g[3] <= 200 && g[4] <= 130)) print g[3] "x" g[4]}'
+}
+message_shown() { [ -n "$(messages)" ]; }
+no_message() { [ -z "$(messages)" ]; }
+capture() { (cd app && ./tessarin --capture) || fail "--capture was not delivered"; }
+is_active() { tessarin_windows | grep ",$W,$H"$'\t' | grep -q active; }
+
+allow_screenshots() {
+    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+        --object-path /org/freedesktop/impl/portal/PermissionStore \
+        --method org.freedesktop.impl.portal.PermissionStore.SetPermission \
+        screenshot true screenshot '' "[$1]" >/dev/null
+}
+
+if [ "$mode" = gnome-mixed ]; then
+    # GNOME's default (physical) layout: each monitor at its own pixels in the screenshot.
+    gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
+        --object-path /org/gnome/Mutter/DisplayConfig \
+        --method org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig 2 1 \
+        "[(0, 0, 2.0, 0, true, [('Meta-0', '1920x1080@60.000', @a{sv} {})]),
+          (1920, 0, 1.0, 0, false, [('Meta-1', '1920x1080@60.000', @a{sv} {})])]" \
+        "@a{sv} {}" >/dev/null || fail "GNOME took no scale 2 for the first monitor"
+    sleep 1
+    allow_screenshots "'yes'"  # the question is the other test's
+    session_driver screenshot ref.png
+    # Each monitor's part without its top bar, the frame near its top-left corner and the
+    # pointer marker.
+    part() {
+        $IM_CONVERT "$1" -crop "${W}x${H}+$2+0" +repage -alpha off -fill black \
+            -draw "rectangle 0,0 $((W - 1)),80" -draw "rectangle 0,0 300,300" "$3"
+    }
+    for left in 0 "$W"; do
+        note "capture on the monitor at $left"
+        # A new window opens on the monitor with the pointer.
+        session_driver pointer $((left + 100)) 500
+        rm -rf app && mkdir app && cp "$(command -v tessarin)" app/tessarin
+        (cd app && exec ./tessarin >../tessarin.log 2>&1) &
+        tessarin_pid=$!
+        proc_track "$tessarin_pid"
+        wait_for tessarin_windows || fail "no tool bar window"
+        wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen"
+        sleep 0.5
+        capture
+        wait_for is_capture_mode || fail "capture mode did not come"
+        sleep 0.7
+        session_driver screenshot "out/mixed-$left.png"
+        part ref.png "$left" want.png
+        part "out/mixed-$left.png" "$left" got.png
+        same_picture want.png got.png ||
+            fail "the frozen picture on the monitor at $left differs from its own pixels"
+        # The commands act as the shortcuts do: not in capture mode. [Esc] first.
+        is_active || session_driver pointer $((left + 50)) 50 click
+        session_driver keys Escape
+        wait_for leaves_capture_mode || fail "[Esc] did not return to the tool bar"
+        (cd app && ./tessarin --quit) || fail "--quit was not delivered"
+        wait_for has_ended "$tessarin_pid" || fail "the program did not end"
+    done
+    echo "PASS capture on gnome, monitors at scale 2 and 1"
+    exit 0
+fi
+
+# The pointer away from the frame; the marker trails it there.
+session_driver pointer 1700 900
+session_driver screenshot ref.png
+cp ref.png out/reference.png
+# Everything but the top bar or panel (clock, sharing indicator), the frame near the top-left
+# corner and the pointer marker.
+mask() {
+    $IM_CONVERT "$1" -alpha off -fill black -draw "rectangle 0,0 $((W - 1)),40" \
+        -draw "rectangle 0,0 130,130" -draw "rectangle 1650,850 1800,960" \
+        -draw "rectangle 0,$((H - 60)) $((W - 1)),$((H - 1))" "$2"
+}
+mask ref.png ref-masked.png
+touch started
+(cd app && exec ./tessarin >../tessarin.log 2>&1) &
+tessarin_pid=$!
+proc_track "$tessarin_pid"
+wait_for tessarin_windows || fail "no tool bar window"
+wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen"
+sleep 0.5
+
+note "first capture"
+capture
+if [ "$desktop" = gnome ]; then
+    # GNOME asks whether applications may take screenshots; the program waits for the answer
+    # however long the question is open (it used to give up after a second).
+    sleep 3
+    session_driver screenshot out/question.png
+    no_message || fail "a message appeared while the desktop asked"
+    ! is_capture_mode || fail "capture mode before the answer"
+    # Deny has the focus: Tab, Return answers Allow.
+    session_driver keys Tab
+    session_driver keys Return
+fi
+wait_for is_capture_mode || { windows; fail "capture mode did not come"; }
+sleep 0.7
+session_driver screenshot out/capture-mode.png
+mask out/capture-mode.png frozen-masked.png
+same_picture ref-masked.png frozen-masked.png ||
+    fail "the frozen picture differs from the desktop's own screenshot"
+leftovers=$(find "$HOME" -name '*.png' -newer started)
+[ -z "$leftovers" ] || fail "picture files left behind: $leftovers"
+
+note "[F1] and the clipboard"
+# The desktop may leave the keyboard where it was for a window that a command brought up:
+# a click inside the frame gives it the keys, as the user would.
+is_active || session_driver pointer 50 50 click
+wait_for is_active || fail "capture mode does not get the keyboard"
+session_driver keys F1
+wait_for message_shown || { windows; fail "no confirmation after [F1]"; }
+session_driver clipboard image/png >clip.png
+crop_of ref.png 70x70+15+15 want.png
+crop_of out/capture-mode.png 70x70+15+15 frozen-part.png
+# The frame sits over the top bar, whose clock may have moved on since the reference: compare
+# with the frozen picture's own pixels there as shown.
+same_picture clip.png want.png || same_picture clip.png frozen-part.png ||
+    fail "the clipboard does not hold the framed pixels"
+session_driver keys Return
+wait_for no_message || fail "Return did not close the confirmation"
+session_driver keys Escape
+wait_for leaves_capture_mode || fail "[Esc] did not return to the tool bar"
+
+note "second capture: nothing asked"
+sleep 0.5
+capture
+wait_for is_capture_mode || fail "the second capture did not come"
+session_driver keys Escape
+wait_for leaves_capture_mode || fail "[Esc] did not return after the second capture"
+leftovers=$(find "$HOME" -name '*.png' -newer started)
+[ -z "$leftovers" ] || fail "picture files left behind: $leftovers"
+
+if [ "$desktop" = gnome ]; then
+    # KDE Plasma 5.27 neither asks nor heeds a stored refusal: only GNOME refuses.
+    note "Deny, after the refusal message's own way to make GNOME ask again"
+    gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+        --object-path /org/freedesktop/impl/portal/PermissionStore \
+        --method org.freedesktop.impl.portal.PermissionStore.DeletePermission \
+        screenshot screenshot '' >/dev/null
+    sleep 0.5
+    capture
+    sleep 2
+    # The question again; Deny has the focus.
+    session_driver keys Return
+    wait_for message_shown || { windows; fail "no message after Deny"; }
+    session_driver screenshot out/refusal.png
+    # The refusal message carries the way back, so it is much wider than the generic one.
+    messages | awk -Fx '$1 >= 400 {found = 1} END {exit !found}' ||
+        { windows; fail "the refusal message did not appear"; }
+fi
+
+note "tessarin --quit"
+(cd app && ./tessarin --quit) || fail "--quit was not delivered"
+wait_for has_ended "$tessarin_pid" || fail "the program did not end"
+echo "PASS capture on $desktop"
