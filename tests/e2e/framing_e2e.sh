@@ -17,18 +17,18 @@ envs=()
 [ "$scale" = 1 ] || envs=(QT_SCALE_FACTOR="$scale")
 shots=${TESSARIN_E2E_SHOTS:-}
 
-scratch_with_painter
+scratch
 read -r SW SH < <(xdpyinfo | awk '/dimensions:/ {split($2, a, "x"); print a[1], a[2]}')
 managed=()
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && managed=(managed)
 
 # The desktop: a known picture over the whole screen; on it, the program the user works in.
 "$show" 0 0 "$SW" "$SH" "${managed[@]}" &
-painter=$!
+proc_track $!
 sleep 1
 "$show" 600 300 401 251 window &
 target_pid=$!
-trap 'kill $target_pid 2>/dev/null || true; scratch_cleanup' EXIT
+proc_track "$target_pid"
 target_shown() {
     TARGET=$(xdotool search --onlyvisible --pid "$target_pid" 2>/dev/null | head -n1)
     [ -n "$TARGET" ] || return 1
