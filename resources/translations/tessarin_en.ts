@@ -97,6 +97,30 @@
         <source>拡大鏡を常に表示	M</source>
         <translation>Always show the magnifier	M</translation>
     </message>
+    <message>
+        <source>デスクトップ</source>
+        <translation>Your desktop</translation>
+    </message>
+    <message>
+        <source>デスクトップが画面のキャプチャーを拒否しました</source>
+        <translation>The desktop refused screen capture</translation>
+    </message>
+    <message>
+        <source>%1 は、画面のキャプチャーを許可するかどうかの答え（「拒否」）を保存しています。もう一度確認させるには、端末で次のコマンドを実行してから、もう一度キャプチャーしてください。
+
+%2
+
+「デスクトップの撮影画面で撮る」を押すと、%1 自身の撮影画面で今すぐ撮れます。</source>
+        <translation>%1 has kept your answer (&quot;Deny&quot;) to whether programs may capture the screen. To be asked again, run this command in a terminal, then capture again:
+
+%2
+
+Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture now with %1&apos;s own screenshot tool.</translation>
+    </message>
+    <message>
+        <source>デスクトップの撮影画面で撮る</source>
+        <translation>Use the desktop&apos;s screenshot tool</translation>
+    </message>
 </context>
 <context>
     <name>tessarin::TForm2</name>

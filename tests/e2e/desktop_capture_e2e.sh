@@ -105,7 +105,7 @@ if [ "$mode" = gnome-mixed ]; then
         tessarin_pid=$!
         proc_track "$tessarin_pid"
         wait_for tessarin_windows || fail "no tool bar window"
-        wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen"
+        wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" || fail "the program does not listen"
         sleep 0.5
         capture
         wait_for is_capture_mode || fail "capture mode did not come"
@@ -143,7 +143,7 @@ touch started
 tessarin_pid=$!
 proc_track "$tessarin_pid"
 wait_for tessarin_windows || fail "no tool bar window"
-wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen"
+wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" || fail "the program does not listen"
 sleep 0.5
 
 note "first capture"
