@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <QVariantList>
 
 #include "desktop.h"
 
@@ -21,12 +22,15 @@ class KdeDesktop : public Desktop {
     QString keys(const QVector<int>& codes) override;
     QString pointer(int x, int y, int button) override;
     QString screenshot(const QString& path) override;
+    // One output's own picture at its pixels (the workspace's is at the largest scale).
+    QString screenshotOutput(const QString& path, const QString& output);
     QString clipboard(const QString& mimeType, QByteArray& data) override;
     QString windows(QString& list) override;
     // What the window-list script sends back.
     void report(const QString& text);
 
   private:
+    QString capture(const QString& method, QVariantList args, const QString& path);
     static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t version);
     static void globalRemove(void* data, wl_registry* registry, uint32_t name);
