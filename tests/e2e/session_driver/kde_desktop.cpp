@@ -119,7 +119,7 @@ QString KdeDesktop::screenshotOutput(const QString& path, const QString& output)
     return capture(QStringLiteral("CaptureScreen"), {output}, path);
 }
 
-QString KdeDesktop::capture(const QString& method, QVariantList args, const QString& path) {
+QString KdeDesktop::capture(const QString& method, const QVariantList& args, const QString& path) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return QStringLiteral("no pipe");
     // KWin writes the pixels into the pipe once it has answered; read them alongside.
@@ -137,8 +137,8 @@ QString KdeDesktop::capture(const QString& method, QVariantList args, const QStr
             QStringLiteral("org.kde.KWin.ScreenShot2"), method);
         QVariantMap options;
         options.insert(QStringLiteral("native-resolution"), true);
-        args << options << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
-        call.setArguments(args);
+        call.setArguments(QVariantList(args)
+                          << options << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])));
         ::close(fds[1]);
         reply = bus_.call(call, QDBus::Block, kTimeoutMs);
     }

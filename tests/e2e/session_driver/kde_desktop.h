@@ -30,7 +30,7 @@ class KdeDesktop : public Desktop {
     void report(const QString& text);
 
   private:
-    QString capture(const QString& method, QVariantList args, const QString& path);
+    QString capture(const QString& method, const QVariantList& args, const QString& path);
     static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t version);
     static void globalRemove(void* data, wl_registry* registry, uint32_t name);
