@@ -148,6 +148,56 @@ if [ "$mode" = gnome-mixed ]; then
     exit 0
 fi
 
+if [ "$mode" = kde-mixed ]; then
+    # Virtual-0 at scale 2 (960 x 540 logical), Virtual-1 at scale 1 on its right. The portal's
+    # picture of the workspace would draw Virtual-1 enlarged; KWin's own picture of each output
+    # is its pixels.
+    kscreen-doctor output.Virtual-0.scale.2 output.Virtual-1.position.960,0 >kscreen.log 2>&1 ||
+        { cat kscreen.log; fail "KWin took no scale 2 for the first output"; }
+    sleep 1
+    installed
+    watch_calls
+    # name, logical left, logical width x height, scale
+    for output in "Virtual-0 0 960x540 2" "Virtual-1 960 1920x1080 1"; do
+        read -r name left size scale <<<"$output"
+        W=${size%x*} H=${size#*x}
+        note "capture on $name (scale $scale)"
+        # A new window opens on the output with the pointer; the marker trails it.
+        session_driver pointer $((left + 100)) 300
+        session_driver screenshot ref.png "$name"
+        (cd app && exec ./tessarin >../tessarin.log 2>&1) &
+        tessarin_pid=$!
+        proc_track "$tessarin_pid"
+        wait_for tessarin_windows || fail "no tool bar window"
+        wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" ||
+            fail "the program does not listen"
+        sleep 0.5
+        capture
+        wait_for is_capture_mode || { windows; fail "capture mode did not come on $name"; }
+        sleep 0.7
+        session_driver screenshot "out/mixed-$name.png" "$name"
+        # The output's pixels but the frame near its top-left corner and the pointer marker.
+        for picture in ref "out/mixed-$name"; do
+            $IM_CONVERT "$picture.png" -alpha off -fill black \
+                -draw "rectangle 0,0 $((130 * scale)),$((130 * scale))" \
+                -draw "rectangle $((50 * scale)),$((250 * scale)) $((200 * scale)),$((380 * scale))" \
+                "$(basename "$picture")-masked.png"
+        done
+        same_picture ref-masked.png "mixed-$name-masked.png" ||
+            fail "the frozen picture on $name differs from its own pixels"
+        grep -A1 'member=CaptureScreen' calls.log | grep -q "string \"$name\"" ||
+            { cat calls.log; fail "KWin was not asked for $name"; }
+        is_active || session_driver pointer $((left + 50)) 50 click
+        session_driver keys Escape
+        wait_for leaves_capture_mode || fail "[Esc] did not return to the tool bar"
+        (cd app && ./tessarin --quit) || fail "--quit was not delivered"
+        wait_for has_ended "$tessarin_pid" || fail "the program did not end"
+    done
+    [ "$(portal_calls)" = 0 ] || { cat calls.log; fail "the portal was asked"; }
+    echo "PASS capture on kde, outputs at scale 2 and 1"
+    exit 0
+fi
+
 # The pointer away from the frame; the marker trails it there.
 session_driver pointer 1700 900
 session_driver screenshot ref.png
