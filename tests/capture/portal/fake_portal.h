@@ -10,6 +10,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QTimer>
 #include <QUrl>
@@ -46,7 +47,8 @@ struct Answer {
     QImage picture;
     QString name;
     int delayMs = 0;
-    int failFirst = 0;  // calls answered 1 (failed, as KDE's portal does) before this answer
+    int failFirst = 0;        // calls answered 1 (failed, as KDE's portal does) before this answer
+    int completeAfterMs = 0;  // the file is half written at the answer, whole this much later
 };
 
 // The portal's request object: Close() ends it without an answer.
@@ -105,6 +107,20 @@ class FakePortal : public QObject {
             written = QStringLiteral("%1/Screenshot-%2.png").arg(dir_).arg(calls);
             answer_.picture.save(written);
             uri = QUrl::fromLocalFile(written).toString();
+            if (answer_.completeAfterMs > 0) {
+                // Still being written, as KDE's portal may hand it over.
+                QFile file(written);
+                file.open(QIODevice::ReadOnly);
+                const QByteArray whole = file.readAll();
+                file.close();
+                const auto write = [name = written](const QByteArray& bytes) {
+                    QFile f(name);
+                    f.open(QIODevice::WriteOnly);
+                    f.write(bytes);
+                };
+                write(whole.left(whole.size() / 2));
+                QTimer::singleShot(answer_.completeAfterMs, this, [write, whole] { write(whole); });
+            }
         }
         QDBusMessage response = QDBusMessage::createSignal(
             path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));

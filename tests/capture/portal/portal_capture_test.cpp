@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <cstring>
@@ -30,6 +31,17 @@
 
 namespace tessarin {
 namespace {
+
+// The portal's file is removed once the picture is handed over, a moment later.
+bool goneWithin(const QString& path, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (QFile::exists(path)) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 std::vector<PortalMonitor> oneMonitor(int w, int h) {
     return {{{0, 0, w, h}, w, h}};
@@ -66,7 +78,7 @@ TEST_F(PortalCapture, TheChosenMonitorsPartOfThePortalsPictureAndTheFileRemoved)
         ASSERT_TRUE(frameWithin(*c, 5000)) << index;
         const QRect part = index == 0 ? QRect(0, 0, 64, 48) : QRect(64, 0, 96, 48);
         EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_.copy(part))) << index;
-        EXPECT_FALSE(QFile::exists(fake.portal().written)) << "the portal's file is left behind";
+        EXPECT_TRUE(goneWithin(fake.portal().written, 2000)) << "the portal's file is left behind";
     }
     EXPECT_FALSE(fake.portal().interactive) << "the portal must not open its own dialog";
     EXPECT_EQ(fake.portal().calls, 2);
@@ -102,6 +114,37 @@ TEST_F(PortalCapture, WaitsForASlowAnswerWithoutBlocking) {
     EXPECT_EQ(c->progress(), CaptureProgress::AwaitingDesktop);
     ASSERT_TRUE(frameWithin(*c, 20000));
     EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+}
+
+TEST_F(PortalCapture, AFileStillBeingWrittenIsReadAgain) {
+    Answer late{0, desktop_};
+    late.completeAfterMs = 300;
+    PortalOnBus slow(late, dir_.path());
+    ASSERT_TRUE(slow.registered());
+    auto c = capture(oneMonitor(160, 48));
+    ASSERT_TRUE(frameWithin(*c, 5000));
+    EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+    EXPECT_TRUE(goneWithin(slow.portal().written, 2000)) << "the portal's file is left behind";
+}
+
+TEST_F(PortalCapture, GivenUpWhilePictureIsDecodedNothingArrivesAndTheFileGoes) {
+    // A whole desktop's PNG, whose decoding takes a while in its thread.
+    const QImage large = knownPicture(1920, 1080);
+    PortalOnBus fake({0, large}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    {
+        auto c = capture(oneMonitor(1920, 1080));
+        EXPECT_FALSE(c->FrameGet());
+        QElapsedTimer clock;
+        clock.start();
+        while (fake.portal().written.isEmpty() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The answer reaches this thread (through Qt's D-Bus thread) and is taken in, the
+        // decoding starts; then the capture is given up.
+        QThread::msleep(50);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(goneWithin(fake.portal().written, 3000)) << "the portal's file is left behind";
 }
 
 TEST_F(PortalCapture, AFailureTheDesktopAnswersIsAskedOnceMore) {
