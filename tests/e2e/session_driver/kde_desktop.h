@@ -12,7 +12,8 @@ struct org_kde_kwin_fake_input;
 
 // KWin (Plasma 5.27): input through KWin's fake-input Wayland protocol (offered to any client
 // when KWin runs with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1, in the tests only), reference
-// screenshots through org.kde.KWin.ScreenShot2, the clipboard through wl-paste (KWin offers
+// screenshots through org.kde.KWin.ScreenShot2 (KWin authorises the driver by the desktop
+// entry desktop_session.sh writes for it), the clipboard through wl-paste (KWin offers
 // the data-control protocol) and the window list from a KWin script that reports back.
 class KdeDesktop : public Desktop {
   public:
