@@ -97,6 +97,30 @@
         <source>拡大鏡を常に表示	M</source>
         <translation>Always show the magnifier	M</translation>
     </message>
+    <message>
+        <source>デスクトップ</source>
+        <translation>the desktop</translation>
+    </message>
+    <message>
+        <source>デスクトップが画面のキャプチャーを拒否しました</source>
+        <translation>The desktop refused screen capture</translation>
+    </message>
+    <message>
+        <source>%1 は、画面のキャプチャーを許可するかどうかの答え（「拒否」）を保存しています。もう一度確認させるには、端末で次のコマンドを実行してから、もう一度キャプチャーしてください。
+
+%2
+
+「デスクトップの撮影画面で撮る」を押すと、%1 自身の撮影画面で今すぐ撮れます。</source>
+        <translation>%1 has stored your answer to whether applications may capture the screen (&quot;Deny&quot;). To be asked again, run this command in a terminal, then capture again.
+
+%2
+
+Press &quot;Take it in the desktop&apos;s screenshot dialog&quot; to take the picture now in %1&apos;s own screenshot dialog.</translation>
+    </message>
+    <message>
+        <source>デスクトップの撮影画面で撮る</source>
+        <translation>Take it in the desktop&apos;s screenshot dialog</translation>
+    </message>
 </context>
 <context>
     <name>tessarin::TForm2</name>
