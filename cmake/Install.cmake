@@ -43,7 +43,20 @@ add_custom_command(
 add_custom_target(tessarin_docs ALL DEPENDS ${generated}/changelog.gz ${generated}/tessarin.1.gz)
 
 install(TARGETS tessarin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${res}/tessarin.desktop
+# The desktop entry names the installed program by its full path: KWin (KDE Plasma) hands its
+# screenshots (org.kde.KWin.ScreenShot2, listed under X-KDE-DBUS-Restricted-Interfaces) only to
+# the program whose executable is the Exec of such an entry. The path is known at install time
+# (cpack installs under /usr, cmake --install under its prefix), so the entry is written then.
+install(CODE "
+    set(bindir \"${CMAKE_INSTALL_BINDIR}\")
+    if(NOT IS_ABSOLUTE \"\${bindir}\")
+        set(bindir \"\${CMAKE_INSTALL_PREFIX}/\${bindir}\")
+    endif()
+    file(READ \"${res}/tessarin.desktop\" entry)
+    string(REPLACE \"\nExec=tessarin\n\" \"\nExec=\${bindir}/tessarin\n\" entry \"\${entry}\")
+    file(WRITE \"${generated}/tessarin.desktop\" \"\${entry}\")
+")
+install(FILES ${generated}/tessarin.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${TESSARIN_APP_ID}.desktop)
 install(FILES ${generated}/${TESSARIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 22 24 32 48 64 128 256)
