@@ -43,7 +43,20 @@ add_custom_command(
 add_custom_target(tessarin_docs ALL DEPENDS ${generated}/changelog.gz ${generated}/tessarin.1.gz)
 
 install(TARGETS tessarin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${res}/tessarin.desktop
+# The desktop entry names the installed program by its full path: KWin (KDE Plasma) hands its
+# screenshots (org.kde.KWin.ScreenShot2, listed under X-KDE-DBUS-Restricted-Interfaces) only to
+# the program whose executable is the Exec of such an entry. The path is known at install time
+# (cpack installs under /usr, cmake --install under its prefix), so the entry is written then.
+install(CODE "
+    set(bindir \"${CMAKE_INSTALL_BINDIR}\")
+    if(NOT IS_ABSOLUTE \"\${bindir}\")
+        set(bindir \"\${CMAKE_INSTALL_PREFIX}/\${bindir}\")
+    endif()
+    file(READ \"${res}/tessarin.desktop\" entry)
+    string(REPLACE \"\nExec=tessarin\n\" \"\nExec=\${bindir}/tessarin\n\" entry \"\${entry}\")
+    file(WRITE \"${generated}/tessarin.desktop\" \"\${entry}\")
+")
+install(FILES ${generated}/tessarin.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${TESSARIN_APP_ID}.desktop)
 install(FILES ${generated}/${TESSARIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 22 24 32 48 64 128 256)
@@ -69,14 +82,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSARIN_WEB_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The interface is Japanese (a Japanese gothic face); the style names Liberation Sans for Arial.
+# Japanese texts need a Japanese gothic face; the style names Liberation Sans for Arial and for
+# the English interface.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
 # qt6-wayland: a Wayland session runs the program (and its capture) on Qt's Wayland platform.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland")
+# qt6-translations-l10n: Qt's own texts (file dialog, buttons) in Japanese for the Japanese
+# interface.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack puts the summary line ahead of this.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tessarin freezes one monitor's picture, lets you frame a region of it and
 hands the region to the clipboard or to a JPEG or PNG file. At rest it is a
 small always-on-top tool bar; Ctrl+Alt+G captures from anywhere on X11.
-The user interface is Japanese.")
+The user interface is in English or Japanese, following the desktop's
+language.")
 include(CPack)

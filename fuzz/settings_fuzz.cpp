@@ -1,16 +1,18 @@
 // Fuzzes the settings file: reading arbitrary bytes, then a write of arbitrary values into that
 // file and a read back. The values must come back as the reader hands out what was written, and
-// every line that is not one of the five settings keys or their section headers must stay.
+// every line that is not one of the settings keys or their section headers must stay.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "settings/framing_settings.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 
@@ -94,7 +96,7 @@ bool isOurs(const std::string& text) {
             std::string name = t.substr(1, close - 1);
             name.erase(0, std::min(name.size(), name.find_first_not_of(blanks)));
             name.erase(name.find_last_not_of(blanks) + 1);
-            return name == "waku" || name == "kii" || name == "skymoj";
+            return name == "waku" || name == "kii" || name == "skymoj" || name == "framing";
         }
     }
     if (t.starts_with(';')) return false;
@@ -103,7 +105,7 @@ bool isOurs(const std::string& text) {
     std::string name = t.substr(0, equals);
     name.erase(name.find_last_not_of(blanks) + 1);
     return name == "color" || name == "fontcolor" || name == "chap" || name == "mini" ||
-           name == "clos";
+           name == "clos" || name == "magnifier" || name == "lastregion";
 }
 
 // The lines that are not ours must be the same, in the same order, byte for byte; a last line
@@ -137,6 +139,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TAlphaColor kii = input.ConsumeIntegral<TAlphaColor>();
     std::array<std::string, 3> letters;
     for (std::string& letter : letters) letter = input.ConsumeRandomLengthString(40);
+    const MagnifierMode mode =
+        input.ConsumeBool() ? MagnifierMode::Always : MagnifierMode::WhileDragging;
+    std::optional<StoredRegion> region;
+    if (input.ConsumeBool()) {
+        StoredRegion r;
+        r.width = input.ConsumeIntegralInRange<std::int32_t>(1, kMaxRegionExtent);
+        r.height = input.ConsumeIntegralInRange<std::int32_t>(1, kMaxRegionExtent);
+        r.left = input.ConsumeIntegralInRange<std::int32_t>(0, kMaxRegionExtent - r.width);
+        r.top = input.ConsumeIntegralInRange<std::int32_t>(0, kMaxRegionExtent - r.height);
+        region = r;
+    }
     const std::string before = input.ConsumeRemainingBytesAsString();
 
     // Reading: defaults or values, never a letter without a key, codes always derived.
@@ -147,11 +160,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!keyMoji[i].empty());
         check(keyCode[i] == keyCodeOf(keyMoji[i]));
     }
+    // A region read from the file is always one this program could have written.
+    if (lastRegion) check(parseStoredRegion(formatStoredRegion(*lastRegion)) == lastRegion);
+    const std::optional<StoredRegion> regionRead = lastRegion;
 
     // Writing new values into the same file and reading them back.
     wakuIro = waku;
     kiiIro = kii;
     keyMoji = letters;
+    magnifierMode = mode;
+    if (region) lastRegion = region;
     writeSettingsFile(file);
     const std::string after = readBytes(file);
     readSettingsFile(file);
@@ -161,6 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string expected = profileValueOf(letters[i]);
         check(keyMoji[i] == (expected.empty() ? std::string(kDefaultKeyMoji[i]) : expected));
     }
+    check(magnifierMode == mode);
+    check(lastRegion == (region ? region : regionRead));
     checkForeignLinesKept(before, after);
     return 0;
 }

@@ -3,13 +3,16 @@
 #   install-packages.sh build|test|windows|package|desktops|icons ...
 set -euo pipefail
 
+# The translations: lupdate and lrelease (qt6-tools-dev, qt6-l10n-tools) and Qt's own Japanese
+# texts (qt6-translations-l10n, which the Windows build carries inside the program).
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-       libx11-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev libpng-dev
+       libx11-dev libxcb1-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev libpng-dev
        fonts-ipafont-gothic fonts-liberation2
-       libwayland-dev libwayland-bin wayland-protocols qt6-wayland libglib2.0-dev)
+       libwayland-dev libwayland-bin wayland-protocols qt6-wayland libglib2.0-dev
+       qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-utils x11-utils
       openbox imagemagick clang libclang-rt-dev
-      sway grim wtype wl-clipboard dbus dbus-daemon passwd procps
+      sway grim wtype wl-clipboard jq dbus dbus-daemon passwd procps
       xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
       xfwm4 kwin-x11 kwin-style-breeze mutter libglib2.0-bin)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)

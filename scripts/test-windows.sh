@@ -110,4 +110,6 @@ echo "--- configuring and building $build"
 cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)"
 [ "${1:-}" = --build-only ] && exit 0
 
-exec "$repo/tests/with-xvfb.sh" -- "$repo/scripts/test-windows.sh" --inside-xvfb
+# 2560 x 1440: at 150 % that is no whole number of units wide, and the capture window must still
+# cover the screen exactly.
+exec "$repo/tests/with-xvfb.sh" --screen 2560x1440x24 -- "$repo/scripts/test-windows.sh" --inside-xvfb

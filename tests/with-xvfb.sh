@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a private Xvfb on a free display number, then stops the server.
-#   with-xvfb.sh [--screen WxHxD] [--no-shm] [--wm[=NAME]] [--dpi N]
+#   with-xvfb.sh [--screen WxHxD] [--no-shm] [--tcp] [--wm[=NAME]] [--dpi N]
 #                [--monitor WxH+X+Y]... -- command [args...]
+# --tcp also listens on TCP (for a client that connects as from another machine).
 # --monitor adds a RandR monitor (xrandr --setmonitor); give it once per monitor, in order.
 # --wm starts openbox; --wm=NAME one of openbox, xfwm4, kwin (kwin_x11 with its default Breeze
 # decoration, no compositing) or mutter (mutter --x11), inside a private D-Bus session. The
@@ -14,6 +15,7 @@ set -euo pipefail
 saved_args=("$@")
 screen=1920x1080x24
 noshm=0
+tcp=0
 wm=
 dpi=
 monitors=()
@@ -21,6 +23,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --screen) screen=$2; shift 2 ;;
         --no-shm) noshm=1; shift ;;
+        --tcp) tcp=1; shift ;;
         --wm) wm=openbox; shift ;;
         --wm=*) wm=${1#--wm=}; shift ;;
         --dpi) dpi=$2; shift 2 ;;
@@ -43,7 +46,9 @@ fi
 # What the private bus starts for the window manager lives under the bus, outside this tree.
 [ -n "${TESSARIN_XVFB_BUS:-}" ] && proc_env "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
 
-args=(-screen 0 "$screen" -noreset -nolisten tcp +extension RANDR +extension DAMAGE)
+listen=(-nolisten tcp)
+[ "$tcp" = 1 ] && listen=(-listen tcp)
+args=(-screen 0 "$screen" -noreset "${listen[@]}" +extension RANDR +extension DAMAGE)
 [ "$noshm" = 1 ] && args+=(-extension MIT-SHM)
 [ -n "$dpi" ] && args+=(-dpi "$dpi")
 

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # "G" to the frozen picture on screen in real Wayland sessions: headless sway (the wlroots
-# screen copy), GNOME Shell 43 and KWin 5.27 (the desktop's screenshot portal), each beside the
+# screen copy), GNOME Shell 43 (the desktop's screenshot portal) and KWin 5.27 (the portal for a
+# copy that is not installed, KWin's own ScreenShot2 for an installed one), each beside the
 # desktop's own screenshot call in the same session (grim; org.gnome.Shell.Screenshot, which
 # writes its PNG file within the call; KWin's ScreenShot2, raw pixels). The program's main window
 # enters capture mode ten times (bench/capture_mode); the 200 ms capture timer is included.
 # GNOME's permission for screenshots is given beforehand (its question comes once per user).
 # Beside them, where screencast_probe is built (libpipewire), the ScreenCast portal with a
 # restore token: CreateSession to the first PipeWire frame, its dialog answered once.
-#   bench/desktop/run.sh [BUILD_DIR]    (the build needs -DTESSARIN_BUILD_BENCH=ON)
+#   bench/desktop/run.sh [BUILD_DIR [DESKTOP...]]   (sway gnome kde by default; the build needs
+#                                                  -DTESSARIN_BUILD_BENCH=ON)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 here=$root/bench/desktop
 if [ "${1:-}" = --inside ]; then
+    source "$(command -v lib.sh)"
     desktop=$SESSION_DESKTOP
     if [ "$desktop" = sway ]; then
         times=()
@@ -38,12 +41,23 @@ if [ "${1:-}" = --inside ]; then
     fi
     cd "$SESSION_DIR"
     cp "$(command -v capture_mode_bench)" ./capture_mode_bench
-    echo "$desktop: $(./capture_mode_bench 11 2>bench.err | tail -n1)"
-    grep -E '^run [0-9]+: no picture' bench.err | sed "s/^/$desktop: /" || true
+    bench() {
+        echo "$desktop: $1$(./capture_mode_bench 11 2>bench.err | tail -n1)"
+        grep -E '^run [0-9]+: no picture' bench.err | sed "s/^/$desktop: $1/" || true
+    }
+    if [ "$desktop" = kde ]; then
+        # A copy that is not installed goes through the portal; an installed one gets KWin's
+        # own screenshot (its desktop entry lists ScreenShot2, as the program's does).
+        bench "portal (a copy not installed): "
+        authorise_screenshots "$SESSION_DIR/capture_mode_bench" tessarin-bench
+        sleep 2  # KWin reads the applications folders again a moment later
+        bench "KWin's ScreenShot2 (installed): "
+    else
+        bench ""
+    fi
     echo "$desktop: the desktop's own screenshot ($own): median $median ms (min $min, max $max, 10 calls)"
     if [ "$desktop" != sway ] && command -v screencast_probe >/dev/null; then
         # The ScreenCast portal with a restore token, for comparison: its dialog comes once.
-        source "$(command -v lib.sh)"
         screencast_probe 11 >probe.txt 2>&1 &
         probe=$!
         proc_track "$probe"
@@ -81,7 +95,9 @@ probe=
 picture=$(mktemp --suffix=.png)
 trap 'rm -f "$picture"' EXIT
 QT_QPA_PLATFORM=offscreen "$build/tests/e2e/make_desktop_picture" "$picture" 1920 1080
-for desktop in sway gnome kde; do
+desktops=("${@:2}")
+[ ${#desktops[@]} -gt 0 ] || desktops=(sway gnome kde)
+for desktop in "${desktops[@]}"; do
     "$root/tests/e2e/desktop_session.sh" "$desktop" \
         --driver "$build/tests/e2e/session_driver/session_driver" --wallpaper "$picture" \
         --copy "$build/bench/capture_mode/capture_mode_bench" --copy "$here/run.sh" \

@@ -1,15 +1,17 @@
 #include "app/application.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
 #include "app/desktop_shortcut_rules.h"
 #include "app/desktop_shortcuts.h"
-#include "app/instance_server.h"
+#include "app/instance_channel.h"
+#include "app/instance_requests.h"
+#include "app/interface_language.h"
 #include "app/kwin_keep_above.h"
 
 #include "dialogs/tform2.h"
@@ -20,13 +22,15 @@
 
 namespace tessarin {
 
-int runApplication(QApplication& app) {
+int runApplication(QApplication& app, InstanceServer* instance) {
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     // Ties the windows to the installed desktop entry (the Wayland app id; KDE and GNOME on X11).
     QGuiApplication::setDesktopFileName(QStringLiteral(TESSARIN_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessarin/icon.png")));
-    QFile style(QStringLiteral(":/tessarin/dark.qss"));
-    if (style.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(style.readAll()));
+    // The texts follow the desktop's language; every window reads them at its creation.
+    const InterfaceLanguage language = chooseInterfaceLanguage(QLocale::system().uiLanguages());
+    installTranslations(app, language);
+    app.setStyleSheet(interfaceStyleSheet(language));
 
     // The main window reads the settings at its creation; the other two read what it loaded.
     auto form1 = std::make_unique<TForm1>();
@@ -36,13 +40,15 @@ int runApplication(QApplication& app) {
     auto form4 = std::make_unique<TForm4>();
     Form4 = form4.get();
 
-    // `tessarin --capture|--minimise|--quit` from another process acts as the shortcuts do.
-    InstanceServer commands;
-    QObject::connect(&commands, &InstanceServer::commandReceived, Form1,
-                     [](InstanceCommand command) {
-                         if (Form1) Form1->shortcutAction(static_cast<int>(command));
-                     });
-    commands.listen(instanceServerName());
+    // `tessarin --capture|--minimise|--quit` from another process acts as the shortcuts do, and
+    // a second start brings the tool bar forward.
+    if (instance && !instance->listen([](const InstanceRequest& r) {
+            return Form1 ? answerInstanceRequest(*Form1, r)
+                         : InstanceAnswer{false, QStringLiteral("it is closing")};
+        })) {
+        std::fprintf(stderr, "tessarin: commands to this program are off: %s\n",
+                     qPrintable(instance->problem()));
+    }
 
     // On Wayland the desktop binds the [Ctrl]+[Alt]+letter shortcuts: through its global-shortcuts
     // portal where it has one (asked once the tool bar is up; the answer comes later), through

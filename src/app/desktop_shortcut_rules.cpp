@@ -1,5 +1,6 @@
 #include "app/desktop_shortcut_rules.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "platform/gnome_shortcut_rules.h"
@@ -60,23 +61,29 @@ QString readableGnomeBinding(const std::string& binding) {
 QString toolTipFor(const DesktopShortcutFacts& facts) {
     switch (facts.portal) {
         case Status::Answered:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                "tessarin::DesktopShortcuts",
                 "デスクトップのショートカット機能に登録したキーです。"
                 "デスクトップが別のキーを割り当てている場合は、デスクトップの設定で変更できます。");
         case Status::Asking:
-            return QStringLiteral("デスクトップにショートカットの登録を問い合わせています。");
+            return QCoreApplication::translate(
+                "tessarin::DesktopShortcuts",
+                "デスクトップにショートカットの登録を問い合わせています。");
         case Status::Refused:
-            return QStringLiteral("デスクトップがショートカットの登録を断りました。");
+            return QCoreApplication::translate("tessarin::DesktopShortcuts",
+                                               "デスクトップがショートカットの登録を断りました。");
         case Status::Idle:
         case Status::NoPortal:
             break;
     }
     if (facts.gnomeAvailable) {
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "tessarin::DesktopShortcuts",
             "GNOME にはアプリがショートカットを登録する機能がありません。"
             "下のボタンで GNOME のカスタムショートカットに登録できます。");
     }
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "tessarin::DesktopShortcuts",
         "このデスクトップにはアプリがショートカットを登録する機能がありません。"
         "デスクトップのキーボード設定で tessarin --capture、--minimise、--quit を"
         "キーに割り当ててください。");
@@ -99,15 +106,15 @@ DesktopShortcutView describeDesktopShortcuts(const DesktopShortcutFacts& facts) 
                                 gnome->command == wanted[i]->command;
         view.bound[i] = portalBound || gnomeBound;
         if (view.bound[i]) {
-            view.keys[i] = QStringLiteral("登録済み");
+            view.keys[i] = QCoreApplication::translate("tessarin::DesktopShortcuts", "登録済み");
         } else if (facts.portal == Status::Answered && !trigger.isEmpty()) {
             view.keys[i] = trigger;
         } else if (gnome) {
             view.keys[i] = readableGnomeBinding(gnome->binding);
         } else if (facts.portal == Status::Asking) {
-            view.keys[i] = QStringLiteral("確認中");
+            view.keys[i] = QCoreApplication::translate("tessarin::DesktopShortcuts", "確認中");
         } else {
-            view.keys[i] = QStringLiteral("未登録");
+            view.keys[i] = QCoreApplication::translate("tessarin::DesktopShortcuts", "未登録");
         }
         if (gnome) view.gnomeAdded = true;
     }

@@ -93,9 +93,9 @@ void DesktopShortcuts::writeGnome(bool add) {
         add ? wantedGnomeEntries(QCoreApplication::applicationFilePath().toStdString(), keyCode)
             : GnomeShortcuts::Entries{};
     if (!gnome_->write(entries)) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessarin"),
-                                    QStringLiteral("GNOME の設定に書き込めませんでした。"),
-                                    QMessageBox::Ok, form4_);
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessarin"),
+                            tr("GNOME の設定に書き込めませんでした。"), QMessageBox::Ok, form4_);
         box->setObjectName(QStringLiteral("gnomeWriteError"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,9 +8,10 @@
 namespace tessarin {
 
 // What `tessarin --capture|--minimise|--quit` asks of the running program. A desktop's own
-// shortcut settings run these where the program cannot read the keyboard (Wayland).
-// The values are the main window's shortcut actions.
-enum class InstanceCommand { Capture = 0, Minimise = 1, Quit = 2 };
+// shortcut settings run these where the program cannot read the keyboard (Wayland). Show is
+// what a second start of the program asks: bring the running tool bar forward.
+// The first three values are the main window's shortcut actions.
+enum class InstanceCommand { Capture = 0, Minimise = 1, Quit = 2, Show = 3 };
 
 // How the program was asked to start: as the program itself, as a command to the running one,
 // or with arguments it does not know (`error` says which).
@@ -21,16 +23,34 @@ struct StartRequest {
 // Reads the arguments after the program's name (Qt's own options already taken out).
 StartRequest parseStartArguments(const QStringList& arguments);
 
-// The word sent over the socket for a command, and back.
-QByteArray instanceCommandWord(InstanceCommand command);
-std::optional<InstanceCommand> instanceCommandFromWord(const QByteArray& word);
+// One request to the running program: a command, and for Show the activation token the
+// desktop gave the starting process (Wayland's xdg-activation), which lets the running program
+// take the focus on the user's behalf.
+struct InstanceRequest {
+    InstanceCommand command = InstanceCommand::Show;
+    QByteArray activationToken;
+};
 
-// The local socket the running program listens on: in the per-user runtime folder on Unix
-// (no other user can put a socket there), a named pipe with the user's name on Windows.
-QString instanceServerName();
+// The running program's answer: whether it did what was asked, and what it did or why not.
+struct InstanceAnswer {
+    bool done = false;
+    QString text;
+};
 
-// Sends the command to the program listening on `serverName` and waits for its answer.
-// Returns 0 when it was delivered; otherwise writes why to stderr and returns 1.
-int sendInstanceCommand(InstanceCommand command, const QString& serverName);
+// The lines on the wire: "capture\n", "show TOKEN\n"; "ok TEXT\n" or "no TEXT\n" back.
+// A request longer than kMaxInstanceLine bytes is not ours.
+constexpr int kMaxInstanceLine = 512;
+QByteArray instanceRequestLine(const InstanceRequest& request);
+std::optional<InstanceRequest> parseInstanceRequestLine(const QByteArray& line);
+QByteArray instanceAnswerLine(const InstanceAnswer& answer);
+std::optional<InstanceAnswer> parseInstanceAnswerLine(const QByteArray& line);
 
+// Whether a desktop's activation token can be passed on: printable ASCII without spaces.
+bool isUsableActivationToken(const QByteArray& token);
+
+// The part of the program's address that names the desktop it runs on, so that a user with
+// two sessions (an X11 display and a Wayland one, or two displays) gets one program on each:
+// the Wayland display where there is one, else the X display without its screen number.
+// Only letters, digits, '-', '_' and '.' (a file name); "none" without either.
+QString desktopKey(const QString& waylandDisplay, const QString& x11Display);
 }  // namespace tessarin

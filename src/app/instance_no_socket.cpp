@@ -1,25 +1,44 @@
-// A build whose Qt has no Network module (the mingw-w64 cross-build's Qt): the program starts
-// as usual, and a command says that this build cannot reach the running program.
-#include <cstdio>
-
-#include "app/instance_server.h"
+// A Unix build whose Qt has no Network module: the program starts as usual, one per start, and
+// a command says that this build cannot reach the running program.
+#include "app/instance_channel.h"
 
 namespace tessarin {
 
-int sendInstanceCommand(InstanceCommand, const QString&) {
-    std::fprintf(stderr, "tessarin: this build cannot send commands to a running Tessarin\n");
-    return 1;
+namespace {
+const QString kNoChannel = QStringLiteral("this build cannot talk to a running Tessarin");
 }
 
-InstanceServer::InstanceServer(QObject* parent) : QObject(parent), server_(nullptr) {}
+InstanceAddress instanceAddressFor(const QString&, const QString&) {
+    return {QString(), kNoChannel, QString(), QString()};
+}
+
+InstanceAddress instanceAddress() {
+    return {QString(), kNoChannel, QString(), QString()};
+}
+
+InstanceExchange exchangeInstanceLine(const InstanceAddress&, const QByteArray&, int) {
+    return {false, {}, kNoChannel};
+}
+
+void prepareCommandLineOutput() {}
+
+struct InstanceServer::Private {
+    InstanceAddress address{QString(), kNoChannel, QString(), QString()};
+};
+
+InstanceServer::InstanceServer() : d_(std::make_unique<Private>()) {}
 InstanceServer::~InstanceServer() = default;
-bool InstanceServer::listen(const QString&) {
+InstanceServer::Claim InstanceServer::claim(const InstanceAddress&) {
+    return Claim::Unavailable;
+}
+const InstanceAddress& InstanceServer::address() const {
+    return d_->address;
+}
+QString InstanceServer::problem() const {
+    return kNoChannel;
+}
+bool InstanceServer::listen(Handler) {
     return false;
 }
-QString InstanceServer::fullServerName() const {
-    return {};
-}
-void InstanceServer::accept() {}
-void InstanceServer::read(QLocalSocket*) {}
 
 }  // namespace tessarin

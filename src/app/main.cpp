@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/desktop_shortcut_rules.h"
+#include "app/instance_channel.h"
 #include "app/instance_command.h"
 #include "app/window_platform.h"
 #include "platform/gnome_layout.h"
@@ -22,7 +23,20 @@ bool asksRunningProgram(int argc, char* argv[]) {
     return false;
 }
 
+// A program that has just started may hold the address a moment before it answers there.
+constexpr int kRunningProgramWaitMs = 5000;
+
+// The desktop's permission for the program to take the focus, given to the process it started
+// (Wayland's xdg-activation; GNOME 43 passes it as the startup id); the running program uses it.
+QByteArray activationToken() {
+    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (token.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        token = qgetenv("DESKTOP_STARTUP_ID");
+    return tessarin::isUsableActivationToken(token) ? token : QByteArray();
+}
+
 int usage(const QString& error) {
+    tessarin::prepareCommandLineOutput();
     std::fprintf(stderr,
                  "tessarin: %s\n"
                  "usage: tessarin                start the program\n"
@@ -36,12 +50,25 @@ int usage(const QString& error) {
 
 int main(int argc, char* argv[]) {
     if (asksRunningProgram(argc, argv)) {
+        tessarin::prepareCommandLineOutput();
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Tessarin"));
         const tessarin::StartRequest request =
             tessarin::parseStartArguments(QCoreApplication::arguments().mid(1));
         if (!request.command) return usage(request.error);
-        return tessarin::sendInstanceCommand(*request.command, tessarin::instanceServerName());
+        return tessarin::printInstanceOutcome(
+            tessarin::sendInstanceRequest({*request.command, {}}, tessarin::instanceAddress()));
+    }
+    // One program per user and desktop: a second start brings the running one forward. This is
+    // decided before a window system is opened, which the second start never needs.
+    tessarin::InstanceServer instance;
+    const tessarin::InstanceServer::Claim claim = instance.claim(tessarin::instanceAddress());
+    if (claim == tessarin::InstanceServer::Claim::Running) {
+        tessarin::prepareCommandLineOutput();
+        QCoreApplication app(argc, argv);
+        return tessarin::printInstanceOutcome(
+            tessarin::sendInstanceRequest({tessarin::InstanceCommand::Show, activationToken()},
+                                          instance.address(), kRunningProgramWaitMs));
     }
     // The windows' platform in a Wayland session (window_platform.h), unless the user named one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -58,5 +85,11 @@ int main(int argc, char* argv[]) {
     const tessarin::StartRequest request =
         tessarin::parseStartArguments(QCoreApplication::arguments().mid(1));
     if (!request.error.isEmpty()) return usage(request.error);
-    return tessarin::runApplication(app);
+    const bool ours = claim == tessarin::InstanceServer::Claim::Ours;
+    if (!ours) {
+        std::fprintf(stderr,
+                     "tessarin: commands and the one-program rule are off for this start: %s\n",
+                     qPrintable(instance.problem()));
+    }
+    return tessarin::runApplication(app, ours ? &instance : nullptr);
 }

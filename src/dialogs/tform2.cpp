@@ -25,39 +25,47 @@ TForm2* Form2 = nullptr;
 namespace {
 const QString kExeName = QStringLiteral("Tessarin V" TESSARIN_VERSION);
 
-// The help text as designed; the name line and an empty line go ahead of it at creation.
-const QStringList kHelpText = {
-    QStringLiteral("デスクトップ画面の部分キャプチャーソフトです。"),
-    QStringLiteral("[G]ボタンで、画面選択モードになりますので、矩形を移動・拡大縮小"),
-    QStringLiteral("してコピーする領域を囲んだら、右クリック→クリップボードコピーや"),
-    QStringLiteral("ファイルに保存をしてください。"),
-    QStringLiteral("[A]ボタンでAboutパネルを表示します。"),
-    QStringLiteral("[S]ボタンでメインフォームを最小化します。"),
-    QStringLiteral("[X]ボタンかまたは、メインフォームの右上のXでTessarinを閉じます。"),
-    QString(),
-    QStringLiteral("【メインフォームのショトカットキー】"),
-    QStringLiteral("[Ctrl]+[Alt]+[G]キー : 画面選択モードに移行"),
-    QStringLiteral("[Ctrl]+[Alt]+[S]キー : Tessarinを最小化"),
-    QStringLiteral("[Ctrl]+[Alt]+[X]キー : Tessarinを閉じる"),
-    QString(),
-    QStringLiteral("【画面選択モード中のファンクションキー】"),
-    QStringLiteral("[Esc] : メインフォームに戻る"),
-    QStringLiteral("[F1] : クリップボードにコピー"),
-    QStringLiteral("[F2] : ファイルに保存"),
-    QString(),
-    QStringLiteral("【画面選択モード中の右クリックポップアップメニュー】"),
-    QStringLiteral("クリップボードへコピー"),
-    QStringLiteral("ファイルへ保存"),
-    QStringLiteral("枠色変更"),
-    QStringLiteral("---------- ←このポップアップを閉じる"),
-    QStringLiteral("メインフォームへ戻る"),
-    QString(),
-    QStringLiteral("【Aboutパネル】"),
-    QStringLiteral("・キー入力監視のOn/Off"),
-    QStringLiteral("・枠線の色を替える"),
-    QStringLiteral("・ショートカットキーのアルファベット文字を替える"),
-    QString(),
+// The help text as designed, a paragraph a text so that a translation can break its lines
+// where its own language needs; the paragraphs are joined by an empty line, and the text ends
+// with one. The name line and an empty line go ahead of it at creation.
+const char* const kHelpParagraphs[] = {
+    QT_TRANSLATE_NOOP("tessarin::TForm2",
+                      "デスクトップ画面の部分キャプチャーソフトです。\n"
+                      "[G]ボタンで、画面選択モードになりますので、矩形を移動・拡大縮小\n"
+                      "してコピーする領域を囲んだら、右クリック→クリップボードコピーや\n"
+                      "ファイルに保存をしてください。\n"
+                      "[A]ボタンでAboutパネルを表示します。\n"
+                      "[S]ボタンでメインフォームを最小化します。\n"
+                      "[X]ボタンかまたは、メインフォームの右上のXでTessarinを閉じます。"),
+    QT_TRANSLATE_NOOP("tessarin::TForm2",
+                      "【メインフォームのショトカットキー】\n"
+                      "[Ctrl]+[Alt]+[G]キー : 画面選択モードに移行\n"
+                      "[Ctrl]+[Alt]+[S]キー : Tessarinを最小化\n"
+                      "[Ctrl]+[Alt]+[X]キー : Tessarinを閉じる"),
+    QT_TRANSLATE_NOOP("tessarin::TForm2",
+                      "【画面選択モード中のファンクションキー】\n"
+                      "[Esc] : メインフォームに戻る\n"
+                      "[F1] : クリップボードにコピー\n"
+                      "[F2] : ファイルに保存"),
+    QT_TRANSLATE_NOOP("tessarin::TForm2",
+                      "【画面選択モード中の右クリックポップアップメニュー】\n"
+                      "クリップボードへコピー\n"
+                      "ファイルへ保存\n"
+                      "枠色変更\n"
+                      "---------- ←このポップアップを閉じる\n"
+                      "メインフォームへ戻る"),
+    QT_TRANSLATE_NOOP("tessarin::TForm2",
+                      "【Aboutパネル】\n"
+                      "・キー入力監視のOn/Off\n"
+                      "・枠線の色を替える\n"
+                      "・ショートカットキーのアルファベット文字を替える"),
 };
+
+QString helpText() {
+    QStringList paragraphs;
+    for (const char* paragraph : kHelpParagraphs) paragraphs << TForm2::tr(paragraph);
+    return paragraphs.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
+}
 
 QFont pixelFont(const QWidget* w, int pixelSize) {
     QFont f = w->font();
@@ -91,9 +99,9 @@ TForm2::TForm2(QWidget* parent)
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setFont(pixelFont(Memo1, 14));
-    Memo1->setPlainText(kHelpText.join(QLatin1Char('\n')));
+    Memo1->setPlainText(helpText());
 
-    Label1 = new QLabel(QStringLiteral("枠線の色"), this);
+    Label1 = new QLabel(tr("枠線の色"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(379, 8, 56, 17);
     Label1->setFont(pixelFont(Label1, 13));
@@ -102,17 +110,17 @@ TForm2::TForm2(QWidget* parent)
     ColorComboBox1->setObjectName(QStringLiteral("ColorComboBox1"));
     ColorComboBox1->setGeometry(435, 8, 177, 22);
 
-    Button1 = new QPushButton(QStringLiteral("ショートカットキー変更"), this);
+    Button1 = new QPushButton(tr("ショートカットキー変更"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(435, 38, 137, 22);
     Button1->setFont(pixelFont(Button1, 13));
     // Enter must not open the shortcut window behind the user's back.
     Button1->setAutoDefault(false);
 
-    rbtnKiiOn = new QRadioButton(QStringLiteral("キー入力監視On"), this);
+    rbtnKiiOn = new QRadioButton(tr("キー入力監視On"), this);
     rbtnKiiOn->setObjectName(QStringLiteral("rbtnKiiOn"));
     rbtnKiiOn->setGeometry(264, 8, 107, 19);
-    rbtnKiiOff = new QRadioButton(QStringLiteral("キー入力監視Off"), this);
+    rbtnKiiOff = new QRadioButton(tr("キー入力監視Off"), this);
     rbtnKiiOff->setObjectName(QStringLiteral("rbtnKiiOff"));
     rbtnKiiOff->setGeometry(264, 35, 120, 19);
 

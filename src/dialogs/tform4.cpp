@@ -64,37 +64,29 @@ TForm4::TForm4(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Tessarin  ショートカットキー設定"));
+    setWindowTitle(tr("Tessarin  ショートカットキー設定"));
 
-    Label6 = makeLabel(this, "Label6",
-                       QStringLiteral("ショートカットキー[Ctrl]+[Alt]+アルファベットの設定"),
+    Label6 = makeLabel(this, "Label6", tr("ショートカットキー[Ctrl]+[Alt]+アルファベットの設定"),
                        QRect(17, 8, 321, 17), 16);
 
     pnlSentak = new QFrame(this);
     pnlSentak->setObjectName(QStringLiteral("pnlSentak"));
     pnlSentak->setGeometry(17, 33, 232, 128);
-    Label7 =
-        makeLabel(pnlSentak, "Label7", QStringLiteral("現在のキー  >"), QRect(57, 5, 83, 25), 14);
-    Label8 =
-        makeLabel(pnlSentak, "Label8", QStringLiteral("変更後のキー"), QRect(138, 9, 88, 17), 14);
-    rbtn1 = makeRadio(pnlSentak, "rbtn1", QStringLiteral("画面選択モードに移行"),
-                      QRect(7, 40, 144, 19));
-    rbtn2 =
-        makeRadio(pnlSentak, "rbtn2", QStringLiteral("Tessarinを最小化"), QRect(8, 67, 143, 19));
-    rbtn3 =
-        makeRadio(pnlSentak, "rbtn3", QStringLiteral("Tessarinを閉じる"), QRect(7, 94, 144, 19));
+    Label7 = makeLabel(pnlSentak, "Label7", tr("現在のキー  >"), QRect(57, 5, 83, 25), 14);
+    Label8 = makeLabel(pnlSentak, "Label8", tr("変更後のキー"), QRect(138, 9, 88, 17), 14);
+    rbtn1 = makeRadio(pnlSentak, "rbtn1", tr("画面選択モードに移行"), QRect(7, 40, 144, 19));
+    rbtn2 = makeRadio(pnlSentak, "rbtn2", tr("Tessarinを最小化"), QRect(8, 67, 143, 19));
+    rbtn3 = makeRadio(pnlSentak, "rbtn3", tr("Tessarinを閉じる"), QRect(7, 94, 144, 19));
     rbtn1->setChecked(true);
     Label2 = makeLabel(pnlSentak, "Label2", QStringLiteral(">"), QRect(179, 41, 17, 17), 14);
     Label3 = makeLabel(pnlSentak, "Label3", QStringLiteral(">"), QRect(179, 68, 17, 17), 14);
     Label4 = makeLabel(pnlSentak, "Label4", QStringLiteral(">"), QRect(179, 93, 17, 17), 14);
 
-    Label1 =
-        makeLabel(this, "Label1", QStringLiteral("変更後のキー指定"), QRect(17, 169, 136, 17), 16);
+    Label1 = makeLabel(this, "Label1", tr("変更後のキー指定"), QRect(17, 169, 136, 17), 16);
     pnlKii = new QFrame(this);
     pnlKii->setObjectName(QStringLiteral("pnlKii"));
     pnlKii->setGeometry(17, 194, 270, 95);
-    Label10 =
-        makeLabel(this, "Label10", QStringLiteral("キーの文字色"), QRect(17, 297, 91, 17), 16);
+    Label10 = makeLabel(this, "Label10", tr("キーの文字色"), QRect(17, 297, 91, 17), 16);
 
     ColorComboBox1 = new NamedColorComboBox(this);
     ColorComboBox1->setObjectName(QStringLiteral("ColorComboBox1"));

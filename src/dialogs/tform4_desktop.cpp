@@ -40,21 +40,20 @@ QPushButton* makeOfferButton(QWidget* parent, const QString& name, const QString
 void TForm4::desktopShortcutsCreate() {
     // Beside the rows of the action panel (its top 33, rows at 40, 66 and 92 inside it).
     lblDesktop = makeSmallLabel(this, QStringLiteral("lblDesktop"), QRect(254, 44, 90, 17));
-    lblDesktop->setText(QStringLiteral("デスクトップ"));
+    lblDesktop->setText(tr("デスクトップ"));
     for (std::size_t i = 0; i < 3; ++i) {
         lblDesktopKey[i] = makeSmallLabel(this, QStringLiteral("lblDesktopKey%1").arg(i + 1),
                                           QRect(254, 73 + 26 * int(i), 90, 24));
     }
-    btnGnomeAdd =
-        makeOfferButton(this, QStringLiteral("btnGnomeAdd"),
-                        QStringLiteral("GNOMEのショートカットに登録"), QRect(17, 335, 190, 24));
-    btnGnomeAdd->setToolTip(QStringLiteral(
-        "GNOME のキーボード設定のカスタムショートカットに、[Ctrl]+[Alt]+変更後のキーで "
-        "Tessarin の画面選択モード・最小化・終了を実行するショートカットを登録します。"));
-    btnGnomeRemove = makeOfferButton(this, QStringLiteral("btnGnomeRemove"),
-                                     QStringLiteral("登録を削除"), QRect(213, 335, 90, 24));
+    btnGnomeAdd = makeOfferButton(this, QStringLiteral("btnGnomeAdd"),
+                                  tr("GNOMEのショートカットに登録"), QRect(17, 335, 190, 24));
+    btnGnomeAdd->setToolTip(
+        tr("GNOME のキーボード設定のカスタムショートカットに、[Ctrl]+[Alt]+変更後のキーで "
+           "Tessarin の画面選択モード・最小化・終了を実行するショートカットを登録します。"));
+    btnGnomeRemove = makeOfferButton(this, QStringLiteral("btnGnomeRemove"), tr("登録を削除"),
+                                     QRect(213, 335, 90, 24));
     btnGnomeRemove->setToolTip(
-        QStringLiteral("Tessarin が GNOME のカスタムショートカットに登録したものを削除します。"));
+        tr("Tessarin が GNOME のカスタムショートカットに登録したものを削除します。"));
     ensurePolished();
     for (QWidget* w : {static_cast<QWidget*>(lblDesktop), static_cast<QWidget*>(btnGnomeAdd),
                        static_cast<QWidget*>(btnGnomeRemove)}) {

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -69,7 +70,8 @@ QByteArray writerFormat(const QString& suffix) {
 }  // namespace
 
 void saveImageFile(const QImage& image, const QString& path) {
-    if (image.isNull()) fail(QStringLiteral("保存する画像がありません"));
+    if (image.isNull())
+        fail(QCoreApplication::translate("tessarin::ImageExport", "保存する画像がありません"));
 
     // Decide the encoder before anything is opened, so a name no encoder serves leaves an
     // existing file untouched.
@@ -77,9 +79,13 @@ void saveImageFile(const QImage& image, const QString& path) {
     const bool ownPng = suffix == QLatin1String("png");
     const QByteArray format = ownPng ? QByteArray("png") : writerFormat(suffix);
     if (format.isEmpty())
-        fail(QStringLiteral("%1 の拡張子に合う画像形式がありません").arg(shown(path)));
+        fail(QCoreApplication::translate("tessarin::ImageExport",
+                                         "%1 の拡張子に合う画像形式がありません")
+                 .arg(shown(path)));
 
-    const QString writeError = QStringLiteral("%1 に書き込めません").arg(shown(path));
+    const QString writeError =
+        QCoreApplication::translate("tessarin::ImageExport", "%1 に書き込めません")
+            .arg(shown(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) fail(writeError);
     bool written = false;
@@ -98,7 +104,8 @@ void saveImageFile(const QImage& image, const QString& path) {
 }
 
 void copyImageToClipboard(const QImage& image) {
-    if (image.isNull()) fail(QStringLiteral("コピーする画像がありません"));
+    if (image.isNull())
+        fail(QCoreApplication::translate("tessarin::ImageExport", "コピーする画像がありません"));
     // The clipboard takes ownership of the mime data.
     QGuiApplication::clipboard()->setMimeData(new ClipboardImage(image));
 }

@@ -18,8 +18,10 @@
 
 #include "capture/portal/desktop_capture.h"
 #include "dialogs/tform2.h"
+#include "platform/activation_token.h"
 #include "platform/key_state.h"
 #include "platform/system_beep.h"
+#include "platform/window_activation.h"
 #include "platform/window_manager.h"
 #include "widgets/error_report.h"
 #include "widgets/fit_image_view.h"
@@ -69,16 +71,15 @@ TForm1::TForm1(QWidget* parent)
     Panel2 = new QFrame(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(21);
-    Panel2->setToolTip(QStringLiteral(
-        "キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, "
-        "[F2]:ファイルに保存"));
+    Panel2->setToolTip(
+        tr("キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, "
+           "[F2]:ファイルに保存"));
     btnGet = makeToolButton(Panel2, QStringLiteral("G"), 0,
-                            QStringLiteral("画面キャプチャーモード [Ctrl]+[Alt]+[G]"));
+                            tr("画面キャプチャーモード [Ctrl]+[Alt]+[G]"));
     btnHelp = makeToolButton(Panel2, QStringLiteral("A"), 20, QStringLiteral("About"));
-    btnSaisyouka =
-        makeToolButton(Panel2, QStringLiteral("S"), 40, QStringLiteral("最小化 [Ctrl]+[Alt]+[S]"));
-    btnSyuryo = makeToolButton(Panel2, QStringLiteral("X"), 60,
-                               QStringLiteral("Tessarinを閉じる [Ctrl]+[Alt]+[X]"));
+    btnSaisyouka = makeToolButton(Panel2, QStringLiteral("S"), 40, tr("最小化 [Ctrl]+[Alt]+[S]"));
+    btnSyuryo =
+        makeToolButton(Panel2, QStringLiteral("X"), 60, tr("Tessarinを閉じる [Ctrl]+[Alt]+[X]"));
     btnGet->setObjectName(QStringLiteral("btnGet"));
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnSaisyouka->setObjectName(QStringLiteral("btnSaisyouka"));
@@ -121,11 +122,11 @@ TForm1::TForm1(QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    mnCopy = PopupMenu1->addAction(QStringLiteral("クリップボードへコピー"));
-    mnToFile = PopupMenu1->addAction(QStringLiteral("ファイルへ保存"));
-    mnIroHenko = PopupMenu1->addAction(QStringLiteral("枠色変更"));
+    mnCopy = PopupMenu1->addAction(tr("クリップボードへコピー"));
+    mnToFile = PopupMenu1->addAction(tr("ファイルへ保存"));
+    mnIroHenko = PopupMenu1->addAction(tr("枠色変更"));
     MenuItem2 = PopupMenu1->addAction(QStringLiteral("----------"));
-    mnReturnMain = PopupMenu1->addAction(QStringLiteral("メインフォームに戻る"));
+    mnReturnMain = PopupMenu1->addAction(tr("メインフォームに戻る"));
     for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Selection1)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
@@ -158,13 +159,16 @@ TForm1::TForm1(QWidget* parent)
         return createDesktopCapture(monitor, rect, use);
     };
     keyState_ = KeyState::create();
-    // The tick reads the display list without building it anew each time.
+    // The tick reads the display list without building it anew each time. Qt puts the primary
+    // screen first, so a new primary reorders the list without adding or removing a screen.
     updateDisplays();
     connect(qApp, &QGuiApplication::screenAdded, this, &TForm1::updateDisplays);
     connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::updateDisplays);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::updateDisplays);
 
     setUpFrameHelpers();
     setUpLook();
+    setUpFramingHelpers();
     FormCreate();
     TtimKeyGet->start();
 }
@@ -287,13 +291,13 @@ namespace {
 bool closeWithoutSaving(QWidget* parent, const QString& message, bool readOnly) {
     QString text = errorReportText(message);
     if (readOnly)
-        text += QStringLiteral("\n読み取り専用のファイルなので、変更せずにそのまま残します。");
-    text += QStringLiteral("\n\n設定を保存せずに終了しますか？");
+        text += u'\n' + TForm1::tr("読み取り専用のファイルなので、変更せずにそのまま残します。");
+    text += QStringLiteral("\n\n") + TForm1::tr("設定を保存せずに終了しますか？");
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessarin"), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("closeWithoutSaving"));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.button(QMessageBox::Yes)->setText(TForm1::tr("はい(&Y)"));
+    box.button(QMessageBox::No)->setText(TForm1::tr("いいえ(&N)"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -302,10 +306,12 @@ bool closeWithoutSaving(QWidget* parent, const QString& message, bool readOnly) 
 }  // namespace
 
 bool TForm1::FormCloseQuery() {
+    if (settingsWrittenForClose_) return true;
     try {
         iniKaku();
     } catch (const SettingsWriteError& e) {
-        return closeWithoutSaving(this, QString::fromUtf8(e.what()), e.readOnly());
+        const QString message = tr("%1 に書き込めません").arg(QString::fromUtf8(e.fullPath()));
+        return closeWithoutSaving(this, message, e.readOnly());
     } catch (const std::exception& e) {
         return closeWithoutSaving(this, QString::fromUtf8(e.what()), false);
     }
@@ -318,6 +324,51 @@ void TForm1::closeEvent(QCloseEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+bool TForm1::closeForCommand() {
+    try {
+        iniKaku();
+    } catch (const std::exception&) {
+        QTimer::singleShot(0, this, [this] { close(); });
+        return false;
+    }
+    settingsWrittenForClose_ = true;
+    const bool closed = close();
+    settingsWrittenForClose_ = false;
+    return closed;
+}
+
+TForm1::Forward TForm1::bringForward(const QByteArray& activationToken) {
+    const bool onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool wasMinimised = isMinimized();
+    const Forward done =
+        onWayland ? Forward::Asked : (wasMinimised ? Forward::Restored : Forward::BroughtForward);
+    if (wasMinimised) setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Between the entry into capture mode and the frozen picture the window stays hidden, so
+    // that it is not in the picture: it comes forward by itself once the picture is there.
+    if (gamenModo && !isVisible()) return done;
+    show();
+    raise();
+    // The window in front of the tool bar takes the focus: a modal window of ours, if open.
+    QWidget* front = QApplication::activeModalWidget();
+    if (front) {
+        front->raise();
+    } else {
+        front = this;
+    }
+    if (onWayland) {
+        // Qt hands the desktop's token to the compositor with the activation request; without
+        // one from the start, a token of our own asks all the same.
+        std::string token = activationToken.toStdString();
+        if (token.empty()) token = newActivationToken(kActivationTokenWaitMs);
+        if (!token.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+        if (front->windowHandle()) front->windowHandle()->requestActivate();
+    } else {
+        front->activateWindow();
+        activateWindowForUser(front->winId());
+    }
+    return done;
 }
 
 void TForm1::btnGetClick() {
@@ -350,7 +401,8 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     bool frameKey = false;
     runGuarded(this, [&] {
         FormKeyDown(event->key());
-        frameKey = frameKeyDown(event->key(), event->modifiers());
+        frameKey = frameKeyDown(event->key(), event->modifiers()) ||
+                   framingKeyDown(event->key(), event->modifiers());
     });
     if (frameKey) return;
     QWidget::keyPressEvent(event);

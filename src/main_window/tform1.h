@@ -7,10 +7,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "capture/desktop_duplication.h"
 #include "capture/portal/desktop_capture.h"
+#include "capture/window_list.h"
 #include "main_window/capture_rules.h"
 #include "main_window/tool_bar_geometry.h"
 #include "main_window/tool_bar_look.h"
@@ -30,6 +32,8 @@ class FitImageView;
 class SelectionFrame;
 class TitleStrip;
 class KeyState;
+class Loupe;
+class RectOutline;
 
 // Capture state, shared with the shortcut poll.
 extern bool gamenModo;   // true from the first step of the entry until the return ends
@@ -72,6 +76,34 @@ class TForm1 : public QWidget {
     // What a shortcut does (0 capture mode, 1 minimise, 2 close) when its keys are held, or
     // when the desktop's own shortcut runs `tessarin --capture|--minimise|--quit`.
     void shortcutAction(int action);
+    // What keeps the shortcuts (and the commands that stand for them) from acting now.
+    enum class ShortcutBlock {
+        None,
+        CaptureMode,
+        AboutWindow,
+        ShortcutWindow,
+        SaveDialog,
+        Message,
+        OtherWindow
+    };
+    ShortcutBlock shortcutBlock() const;
+
+    // A second start of the program: the tool bar (or the window in front of it) comes
+    // forward, restored when it was minimised; `activationToken` is the desktop's permission
+    // to take the focus (Wayland), when the starting process had one. A Wayland compositor is
+    // only asked, and tells nothing of minimised windows: Asked.
+    enum class Forward { BroughtForward, Restored, Asked };
+    Forward bringForward(const QByteArray& activationToken);
+    // The close a command asks for: the settings are written first, and when that fails
+    // nothing closes here; the usual close follows, whose question lets the user decide.
+    // True when the window has closed.
+    bool closeForCommand();
+
+    // Framing helpers in capture mode (tform1_framing.cpp): the loupe ([M]: always or while the
+    // mouse drags), a click beside the frame that frames the window under it, and [R], the
+    // region of the last copy or save again.
+    void mnLastRegionClick();
+    void mnLoupeAlwaysClick();
 
     // Region export
     void gazoCopy();
@@ -89,6 +121,10 @@ class TForm1 : public QWidget {
     // Seams for tests: how capture objects are made, and the key state the poll reads.
     void setCaptureFactory(CaptureFactory factory) { captureFactory_ = std::move(factory); }
     void setKeyState(std::unique_ptr<KeyState> keyState);
+    // The list of windows to frame with a click; none where the platform has none.
+    void setWindowList(std::unique_ptr<WindowList> list) { windowList_ = std::move(list); }
+    // The loupe can be kept from showing, so that a benchmark can compare moves without it.
+    void setLoupeEnabled(bool enabled);
 
     // Components, named as the rest of the program knows them.
     TitleStrip* titleStrip = nullptr;  // the program's own title strip, where the desktop has none
@@ -114,6 +150,12 @@ class TForm1 : public QWidget {
     QTimer* TtimKeyGet = nullptr;
     QLabel* sizeLabel = nullptr;    // the frame's size in picture pixels while it is changed
     QTimer* warmUpTimer = nullptr;  // single shot: warmUpCapture once the tool bar is idle
+
+    // The framing helpers' widgets and their context-menu items (after the five above).
+    Loupe* loupe = nullptr;                // the magnifier beside the pointer
+    RectOutline* windowOutline = nullptr;  // the window under the pointer, beside the frame
+    QAction* mnLastRegion = nullptr;       // [R]
+    QAction* mnLoupeAlways = nullptr;      // [M]
 
     // The export picture: receives the selected region.
     QImage cropBitmap;
@@ -150,6 +192,17 @@ class TForm1 : public QWidget {
     void setFrameCrop(const CropRect& crop);
     void updateSizeLabel();
     void hideSizeLabel();
+    void setUpFramingHelpers();
+    // At the tick that shows the picture: the windows as the picture shows them.
+    void startFramingHelpers();
+    void endFramingHelpers();
+    // [R] and [M] in capture mode; true when the key was one of them.
+    bool framingKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void pointerOnPicture(QPointF viewPoint);
+    void frameWindowAt(QPointF viewPoint);
+    void rememberRegion();
+    std::optional<CropRect> windowUnder(QPointF viewPoint) const;
+    QPoint picturePixelAt(QPointF viewPoint) const;
     void SaveDialog1Show();
     void setOuterSize(int width, int height);
     void minimise();
@@ -191,8 +244,11 @@ class TForm1 : public QWidget {
     // The tool bar's buttons stay usable under a window manager with a very large frame.
     static constexpr int kMinimumClientWidth = 80;
     static constexpr int kMinimumClientHeight = 21;
-    static constexpr int kCaptureRetryMs = 1000;
+    // A busy compositor may take over a second for a screen copy; each tick waits on it for a
+    // few milliseconds at most, so the window costs the program's thread nothing.
+    static constexpr int kCaptureRetryMs = 2000;
     static constexpr int kCaptureRetryIntervalMs = 20;
+    static constexpr int kActivationTokenWaitMs = 500;
 
     CaptureFactory captureFactory_;
     std::unique_ptr<KeyState> keyState_;
@@ -208,6 +264,11 @@ class TForm1 : public QWidget {
     bool managerDoesFullScreen_ = false;  // asked at each entry into capture mode
     QTimer* sizeLabelTimer_ = nullptr;    // hides the size label a while after the last change
     bool warmedUp_ = false;
+
+    std::unique_ptr<WindowList> windowList_;
+    std::vector<CropRect> pictureWindows_;  // topmost first, in picture pixels
+    bool loupeEnabled_ = true;
+    bool settingsWrittenForClose_ = false;  // closeForCommand has written them just now
     // Waiting, with timChap stopped, for the desktop's answer to the capture object's request.
     bool awaitingDesktop_ = false;
     CaptureUse nextCaptureUse_ = CaptureUse::Capture;

@@ -62,6 +62,8 @@ std::unique_ptr<TFMXDesktopDuplication> TForm1::createCapture(int monitor, const
 void TForm1::gamenGetModo() {
     gamenModo = true;
     leaveToolBar();
+    // The display is chosen from the list as Qt has it now, in the order of its screens.
+    updateDisplays();
 
     const DisplayChoice choice = toolBarDisplay();
     monitorNum = choice.monitorNum;
@@ -110,7 +112,7 @@ void TForm1::timChapTimer() {
     if (!DesktopDuplication->FrameGet()) {
         // The desktop may be asking the user (portal): wait for its answer, however long.
         if (awaitDesktopAnswer()) return;
-        // The first frame may not be ready yet: ask again on the next ticks for a second.
+        // The first frame may not be ready yet: ask again on the next ticks for a while.
         if (captureStarted_.elapsed() < kCaptureRetryMs) {
             timChap->setInterval(kCaptureRetryIntervalMs);
             return;
@@ -123,6 +125,7 @@ void TForm1::timChapTimer() {
     // The picture shows the capture object's own memory; it lives until the next entry.
     Image1->setPicture(QImage(frame->constBits(), frame->width(), frame->height(), frame->pitch(),
                               QImage::Format_RGB32));
+    startFramingHelpers();
     timChap->stop();
     timChap->setInterval(200);
     if (outOfPicture()) showCaptured();
@@ -156,8 +159,7 @@ void TForm1::showCaptured() {
 void TForm1::returnWithCaptureError() {
     reSeto();
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessarin"),
-                                QStringLiteral("画面をキャプチャーできませんでした"),
-                                QMessageBox::Ok, this);
+                                tr("画面をキャプチャーできませんでした"), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("captureErrorMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
@@ -213,6 +215,7 @@ void TForm1::reSeto() {
     Selection1->setHeight(70);
     Selection1->hide();
     hideSizeLabel();
+    endFramingHelpers();
     Image1->unsetCursor();
     gamenModo = false;
 }

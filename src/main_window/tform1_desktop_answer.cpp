@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -19,7 +20,7 @@ QString desktopName() {
         return QStringLiteral("GNOME");
     if (desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive))
         return QStringLiteral("KDE Plasma");
-    return QStringLiteral("デスクトップ");
+    return QCoreApplication::translate("tessarin::TForm1", "デスクトップ");
 }
 
 // The portal keeps the answer in its permission store (table and entry "screenshot"), under
@@ -74,19 +75,18 @@ bool TForm1::awaitDesktopAnswer() {
 void TForm1::returnWithCaptureRefused() {
     reSeto();
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessarin"),
-                                QStringLiteral("デスクトップが画面のキャプチャーを拒否しました"),
+                                tr("デスクトップが画面のキャプチャーを拒否しました"),
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("captureRefusedMessage"));
     box->setInformativeText(
-        QStringLiteral(
-            "%1 は、画面のキャプチャーを許可するかどうかの答え（「拒否」）を保存しています。"
-            "もう一度確認させるには、端末で次のコマンドを実行してから、もう一度"
-            "キャプチャーしてください。\n\n%2\n\n"
-            "「デスクトップの撮影画面で撮る」を押すと、%1 自身の撮影画面で今すぐ撮れます。")
+        tr("%1 は、画面のキャプチャーを許可するかどうかの答え（「拒否」）を保存しています。"
+           "もう一度確認させるには、端末で次のコマンドを実行してから、もう一度"
+           "キャプチャーしてください。\n\n%2\n\n"
+           "「デスクトップの撮影画面で撮る」を押すと、%1 自身の撮影画面で今すぐ撮れます。")
             .arg(desktopName(), kForgetAnswer));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* interactive =
-        box->addButton(QStringLiteral("デスクトップの撮影画面で撮る"), QMessageBox::ActionRole);
+        box->addButton(tr("デスクトップの撮影画面で撮る"), QMessageBox::ActionRole);
     interactive->setObjectName(QStringLiteral("interactiveCapture"));
     connect(interactive, &QPushButton::clicked, this, [this] {
         if (gamenModo) return;

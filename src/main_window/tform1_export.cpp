@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <new>
 
 #include "export/image_export.h"
@@ -14,6 +15,17 @@
 namespace tessarin {
 
 // Region export: the crop, the clipboard and the save dialog.
+
+namespace {
+// The suffix of a filter's first pattern ("png" for "png(*.png)"); "jpg" for one without.
+QString nameFilterSuffix(const QString& filter) {
+    const int star = filter.indexOf(QLatin1String("*."));
+    if (star < 0) return QStringLiteral("jpg");
+    QString suffix = filter.mid(star + 2);
+    const int end = suffix.indexOf(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+    return end < 0 ? suffix : suffix.left(end);
+}
+}  // namespace
 
 bool TForm1::useNativeDialogs() {
     // Qt's own file dialog on Linux; the system's dialog where the platform has one of its own.
@@ -55,9 +67,9 @@ void TForm1::mnCopyClick() {
     if (!captureShown()) return;
     gazoCopy();
     copyImageToClipboard(cropBitmap);
-    auto* box =
-        new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
-                        QStringLiteral("クリップボードにコピーしました"), QMessageBox::Ok, this);
+    rememberRegion();
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
+                                tr("クリップボードにコピーしました"), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("copiedMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Ok);
@@ -75,13 +87,17 @@ void TForm1::mnToFileClick() {
         SaveDialog1->setFileMode(QFileDialog::AnyFile);
         SaveDialog1->setOption(QFileDialog::DontUseNativeDialog, !useNativeDialogs());
         SaveDialog1->setNameFilters({QStringLiteral("jpeg(*.jpg)"), QStringLiteral("png(*.png)")});
-        SaveDialog1->setDefaultSuffix(QStringLiteral("jpg"));
+        // A name without a suffix gets the chosen type's; a suffix the user types wins.
+        connect(SaveDialog1, &QFileDialog::filterSelected, SaveDialog1,
+                [this](const QString& f) { SaveDialog1->setDefaultSuffix(nameFilterSuffix(f)); });
     }
+    SaveDialog1->setDefaultSuffix(nameFilterSuffix(SaveDialog1->selectedNameFilter()));
     SaveDialog1Show();
     if (execInFront(*SaveDialog1) != QDialog::Accepted) return;
     const QStringList files = SaveDialog1->selectedFiles();
     if (files.isEmpty()) return;
     saveImageFile(cropBitmap, files.first());
+    rememberRegion();
 }
 
 void TForm1::SaveDialog1Show() {

@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "main_window/tform1.h"
+#include "platform/full_screen.h"
 #include "platform/window_manager.h"
 #include "widgets/error_report.h"
 #include "widgets/fit_image_view.h"
@@ -87,6 +88,7 @@ void TForm1::showPictureFullScreen(QScreen* screen) {
     if (look_.hiding == ToolBarHiding::Unmap) {
         if (!managerDoesFullScreen_) setGeometry(screen->geometry());
         showFullScreen();
+        coverMonitorExactly(winId());
         return;
     }
     if (look_.hiding == ToolBarHiding::ClearInPlace) {

@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QFrame>
+#include <QMessageBox>
 #include <QScreen>
 #include <cmath>
 
+#include "dialogs/tform2.h"
+#include "dialogs/tform4.h"
 #include "main_window/shortcut_rules.h"
 #include "platform/key_state.h"
+#include "widgets/front_dialog.h"
 
 namespace tessarin {
 
@@ -42,8 +47,23 @@ void TForm1::TtimKeyGetTimer() {
     }
 }
 
+TForm1::ShortcutBlock TForm1::shortcutBlock() const {
+    // A modal window of ours first: it is what the user sees, in capture mode too.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) modal = dialogInFront();
+    if (modal) {
+        if (modal == Form4) return ShortcutBlock::ShortcutWindow;
+        if (modal == Form2) return ShortcutBlock::AboutWindow;
+        if (SaveDialog1 && modal == SaveDialog1) return ShortcutBlock::SaveDialog;
+        if (qobject_cast<const QMessageBox*>(modal)) return ShortcutBlock::Message;
+        return ShortcutBlock::OtherWindow;
+    }
+    if (gamenModo) return ShortcutBlock::CaptureMode;
+    return ShortcutBlock::None;
+}
+
 void TForm1::shortcutAction(int action) {
-    if (gamenModo || QApplication::activeModalWidget()) return;
+    if (shortcutBlock() != ShortcutBlock::None) return;
     if (action == 0) gamenGetModo();
     if (action == 1) minimise();
     if (action == 2) close();

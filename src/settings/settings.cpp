@@ -2,9 +2,12 @@
 
 #include "files/file_bytes.h"
 #include "files/temp_file.h"
+#include "settings/framing_settings.h"
 #include "settings/ini_file.h"
 #include "settings/profile_integer.h"
 #include "settings/utf8_text.h"
+
+#include <utility>
 
 namespace tessarin {
 
@@ -87,6 +90,7 @@ void readSettingsFile(const fs::path& file) {
             letter && !letter->empty() ? std::move(*letter) : std::string(kDefaultKeyMoji[i]);
     }
     for (std::size_t i = 0; i < keyCode.size(); ++i) keyCode[i] = keyCodeOf(keyMoji[i]);
+    readFramingSettings(ini);
 }
 
 void writeSettingsFile(const fs::path& file) {
@@ -109,6 +113,7 @@ void writeSettingsFile(const fs::path& file) {
     for (std::size_t i = 0; i < keyMoji.size(); ++i) {
         ini.writeString(kKeyMojiSection, kKeyMojiKeys[i], keyMoji[i]);
     }
+    writeFramingSettings(ini);
 
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
@@ -120,12 +125,18 @@ void writeSettingsFile(const fs::path& file) {
 }
 
 SettingsWriteError::SettingsWriteError(const fs::path& file, bool readOnly)
-    : std::runtime_error([&file] {
-          std::error_code ec;
-          fs::path full = fs::absolute(file, ec);
-          if (ec) full = file;
-          return utf8Of(full.make_preferred()) + " に書き込めません";
-      }()),
+    : SettingsWriteError(
+          [&file] {
+              std::error_code ec;
+              fs::path full = fs::absolute(file, ec);
+              if (ec) full = file;
+              return utf8Of(full.make_preferred());
+          }(),
+          readOnly) {}
+
+SettingsWriteError::SettingsWriteError(std::string fullPath, bool readOnly)
+    : std::runtime_error(fullPath + " に書き込めません"),
+      fullPath_(std::move(fullPath)),
       readOnly_(readOnly) {}
 
 bool isInstalledCopy(const fs::path& executableDir) {

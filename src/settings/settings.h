@@ -27,27 +27,32 @@ inline constexpr std::string_view kSettingsFileName = "Tessarin.ini";
 // upper-case letter's code. An empty text gives 0 (no key).
 std::uint16_t keyCodeOf(std::string_view letter);
 
-// Reads the settings file into the four values. Anything missing or malformed gives that
-// value's default, and so does a shortcut letter that is present but empty; nothing is reported
-// and nothing is thrown for what the file holds. Only the whole lines within the first 4 MiB
-// of the file are read.
+// Reads the settings file into the four values (and the framing helpers' own values, see
+// framing_settings.h). Anything missing or malformed gives that value's default, and so does a
+// shortcut letter that is present but empty; nothing is reported and nothing is thrown for what
+// the file holds. Only the whole lines within the first 4 MiB of the file are read.
 void readSettingsFile(const std::filesystem::path& file);
 
-// Writes wakuIro, kiiIro and keyMoji into the settings file, keeping every other line of it.
+// Writes wakuIro, kiiIro and keyMoji (and the framing helpers' values) into the settings file,
+// keeping every other line of it.
 // The file is replaced atomically (a temporary file in the same folder, renamed over it); on
 // failure the old file stays whole, no temporary file is left and SettingsWriteError is thrown.
 // A symbolic link is written through, not replaced. A read-only file is never replaced: someone
 // protected it, and a rename over it would succeed wherever the folder takes new files.
 void writeSettingsFile(const std::filesystem::path& file);
 
-// Message: "<full path> に書き込めません". readOnly(): the file is there but read-only, and was
-// left exactly as it was.
+// Message: "<full path> に書き込めません". fullPath(): that path (UTF-8), for the message in the
+// interface's language. readOnly(): the file is there but read-only, and was left exactly as it
+// was.
 class SettingsWriteError : public std::runtime_error {
   public:
     explicit SettingsWriteError(const std::filesystem::path& file, bool readOnly = false);
+    const std::string& fullPath() const { return fullPath_; }
     bool readOnly() const { return readOnly_; }
 
   private:
+    SettingsWriteError(std::string fullPath, bool readOnly);
+    std::string fullPath_;
     bool readOnly_;
 };
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QList>
 #include <QPointer>
 #include <QWindow>
 
@@ -11,13 +12,24 @@ namespace tessarin {
 
 namespace {
 
+// The dialogs shown in front now, the latest last.
+QList<QPointer<QDialog>>& dialogsInFront() {
+    static QList<QPointer<QDialog>> dialogs;
+    return dialogs;
+}
+
 // While the dialog is shown: the program's other windows pass their keys to it and keep their
 // mouse input, whichever window the compositor gives them to.
 class KeysToDialog : public QObject {
   public:
-    explicit KeysToDialog(QDialog* dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+    explicit KeysToDialog(QDialog* dialog) : dialog_(dialog) {
+        qApp->installEventFilter(this);
+        dialogsInFront().append(dialog_);
+    }
     ~KeysToDialog() override {
         if (qApp) qApp->removeEventFilter(this);
+        dialogsInFront().removeAll(dialog_);
+        dialogsInFront().removeAll(nullptr);
     }
     KeysToDialog(const KeysToDialog&) = delete;
     KeysToDialog& operator=(const KeysToDialog&) = delete;
@@ -110,6 +122,14 @@ void openInFront(QDialog* dialog) {
         giveKeyboardBack(owner);
     });
     dialog->show();
+}
+
+QDialog* dialogInFront() {
+    const QList<QPointer<QDialog>>& dialogs = dialogsInFront();
+    for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it) {
+        if (*it && (*it)->isVisible()) return *it;
+    }
+    return nullptr;
 }
 
 int execInFront(QDialog& dialog) {

@@ -20,4 +20,8 @@ void openInFront(QDialog* dialog);
 // another modal window is open the dialog is that window's modal child (QDialog::exec()).
 int execInFront(QDialog& dialog);
 
+// The dialog that openInFront() or execInFront() shows now (the latest, if several), or null.
+// Qt does not count it as a modal window, so the program asks here what stands in front.
+QDialog* dialogInFront();
+
 }  // namespace tessarin

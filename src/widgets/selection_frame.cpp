@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -16,38 +17,63 @@ double clampTo(double v, double lo, double hi) {
     return std::max(lo, std::min(v, hi));
 }
 
-// The widget reaches this far beyond the frame so that the grips can be drawn and grabbed.
-constexpr int kMargin = 6;
+// The whole units from a unit before the lower of two coordinates to a unit after the higher:
+// a line drawn without antialiasing lands within one device pixel of where it is asked for.
+std::pair<int, int> unitsAround(double a, double b) {
+    return {int(std::floor(std::min(a, b))) - 1, int(std::ceil(std::max(a, b))) + 1};
+}
+QRect unitsAround(double left, double top, double right, double bottom) {
+    const auto [l, r] = unitsAround(left, right);
+    const auto [t, b] = unitsAround(top, bottom);
+    return {l, t, r - l, b - t};
+}
+
+// Where a mouse event happened in `receiver`'s units. On the way to a widget Qt 6.4 rounds the
+// position to whole units (QWidgetWindow maps it as a QPoint), but the event keeps its position
+// in the window as the platform gave it: at 200 % a screen pixel is half a unit, and only that
+// reaches every pixel. An event whose window position does not round to its position (one made
+// by hand, or forwarded) is taken at its position.
+QPointF pointIn(const QWidget* receiver, const QSinglePointEvent& event) {
+    const QPointF rounded = event.position();
+    const QPointF fine = receiver->mapFrom(receiver->window(), event.scenePosition());
+    const QPointF off = fine - rounded;
+    return std::abs(off.x()) < 1.0 && std::abs(off.y()) < 1.0 ? fine : rounded;
+}
 }  // namespace
 
 SelectionFrame::SelectionFrame(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
-    // Presses on the parent outside the frame draw a new frame.
-    if (parent) parent->installEventFilter(this);
-    syncGeometry();
+    // Presses on the parent outside the frame draw a new frame; its resizes are followed.
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+    }
 }
 
 void SelectionFrame::setPosition(float x, float y) {
+    const QRectF before = frameRect();
     x_ = x;
     y_ = y;
-    syncGeometry();
+    repaintChange(before);
 }
 
 void SelectionFrame::setWidth(float w) {
+    const QRectF before = frameRect();
     w_ = std::max(w, 0.0f);
-    syncGeometry();
+    repaintChange(before);
 }
 
 void SelectionFrame::setHeight(float h) {
+    const QRectF before = frameRect();
     h_ = std::max(h, 0.0f);
-    syncGeometry();
+    repaintChange(before);
 }
 
 void SelectionFrame::setColor(QColor color) {
     color_ = color;
-    update();
+    update(paintedRegion(frameRect()).translated(-QWidget::pos()));
 }
 
 QRectF SelectionFrame::dragBounds() const {
@@ -56,19 +82,35 @@ QRectF SelectionFrame::dragBounds() const {
     return {};
 }
 
-void SelectionFrame::syncGeometry() {
-    const int left = int(std::floor(x_)) - kMargin;
-    const int top = int(std::floor(y_)) - kMargin;
-    const int right = int(std::ceil(x_ + w_)) + kMargin;
-    const int bottom = int(std::ceil(y_ + h_)) + kMargin;
-    QWidget::setGeometry(left, top, right - left, bottom - top);
-    update();
+QRegion SelectionFrame::paintedRegion(const QRectF& frame) {
+    const double l = frame.left(), t = frame.top();
+    const double r = frame.right(), b = frame.bottom();
+    // The edges are stroked one unit inside the right and bottom sides (see paintEvent).
+    QRegion region;
+    region += unitsAround(l, t, l, b - 1);
+    region += unitsAround(r - 1, t, r - 1, b - 1);
+    region += unitsAround(l, t, r - 1, t);
+    region += unitsAround(l, b - 1, r - 1, b - 1);
+    // A grip is a square of kGripSize around its corner, stroked half a unit outside it.
+    const double g = kGripSize / 2.0 + 0.5;
+    for (const QPointF c :
+         {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()}) {
+        region += unitsAround(c.x() - g, c.y() - g, c.x() + g, c.y() + g);
+    }
+    return region;
 }
 
-void SelectionFrame::paintEvent(QPaintEvent*) {
+void SelectionFrame::repaintChange(const QRectF& before) {
+    if (before == frameRect()) return;
+    update((paintedRegion(before) | paintedRegion(frameRect())).translated(-QWidget::pos()));
+}
+
+void SelectionFrame::paintEvent(QPaintEvent* event) {
+    // The picture under the loupe or the size label repaints through this widget too.
+    const QPoint origin = QWidget::pos();
+    if (!event->region().intersects(paintedRegion(frameRect()).translated(-origin))) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
-    const QPointF origin = QWidget::pos();
     const QRectF r(x_ - origin.x(), y_ - origin.y(), w_, h_);
     QPen pen(color_);
     pen.setWidthF(1.0);
@@ -86,6 +128,10 @@ void SelectionFrame::paintEvent(QPaintEvent*) {
     }
 }
 
+bool SelectionFrame::hits(QPointF parentPoint) const {
+    return hitTest(parentPoint - QPointF(QWidget::pos())) != Drag::None;
+}
+
 SelectionFrame::Drag SelectionFrame::hitTest(QPointF local) const {
     const QPointF pt = local + QPointF(QWidget::pos());
     const float g = kGripSize;
@@ -101,24 +147,44 @@ SelectionFrame::Drag SelectionFrame::hitTest(QPointF local) const {
 }
 
 bool SelectionFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != parentWidget() || !isVisible()) return false;
+    QWidget* parent = parentWidget();
+    if (watched != parent) return false;
+    if (event->type() == QEvent::Resize) setGeometry(parent->rect());
+    if (!isVisible()) return false;
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton || drag_ != Drag::None) return false;
-            startDrawing(e->position());
+            const QPointF at = pointIn(parent, *e);
+            startDrawing(at);
+            Q_EMIT pointerAt(at);
             return true;
         }
-        case QEvent::MouseMove:
-            if (drag_ != Drag::DrawPending && drag_ != Drag::Draw) return false;
-            dragTo(static_cast<QMouseEvent*>(event)->position());
-            return true;
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (!(e->buttons() & Qt::LeftButton)) dropLostDrag();
+            const QPointF at = pointIn(parent, *e);
+            const bool drawing = drag_ == Drag::DrawPending || drag_ == Drag::Draw;
+            if (drawing) dragTo(at);
+            Q_EMIT pointerAt(at);
+            return drawing;
+        }
         case QEvent::MouseButtonRelease: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton || drag_ == Drag::None) return false;
-            dragTo(e->position());
-            return finishDrag();
+            const QPointF at = pointIn(parent, *e);
+            dragTo(at);
+            finishDrag();
+            Q_EMIT pointerAt(at);
+            return true;
         }
+        case QEvent::Enter:
+            // The window shown under a pointer that has not moved yet.
+            Q_EMIT pointerAt(pointIn(parent, *static_cast<QEnterEvent*>(event)));
+            return false;
+        case QEvent::Leave:
+            Q_EMIT pointerLeft();
+            return false;
         default:
             return false;
     }
@@ -135,21 +201,30 @@ void SelectionFrame::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    const QPointF parentPoint = event->position() + QPointF(QWidget::pos());
-    drag_ = hitTest(event->position());
+    const QPointF local = pointIn(this, *event);
+    const QPointF parentPoint = local + QPointF(QWidget::pos());
+    drag_ = hitTest(local);
     if (drag_ == Drag::None) {
-        // Beside the frame but still on this widget's margin: as on the parent.
+        // Beside the frame: a new frame is drawn from here.
         startDrawing(parentPoint);
     } else {
         pressParent_ = parentPoint;
         pressRect_ = frameRect();
     }
     event->accept();
+    Q_EMIT pointerAt(parentPoint);
 }
 
 void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF local = pointIn(this, *event);
+    if (!(event->buttons() & Qt::LeftButton)) dropLostDrag();
+    moveOrHover(event, local);
+    Q_EMIT pointerAt(local + QPointF(QWidget::pos()));
+}
+
+void SelectionFrame::moveOrHover(QMouseEvent* event, QPointF local) {
     if (drag_ == Drag::None) {
-        switch (hitTest(event->position())) {
+        switch (hitTest(local)) {
             case Drag::TopLeft:
             case Drag::BottomRight:
                 setCursor(Qt::SizeFDiagCursor);
@@ -167,7 +242,7 @@ void SelectionFrame::mouseMoveEvent(QMouseEvent* event) {
         }
         return;
     }
-    dragTo(event->position() + QPointF(QWidget::pos()));
+    dragTo(local + QPointF(QWidget::pos()));
     event->accept();
 }
 
@@ -244,28 +319,43 @@ void SelectionFrame::dragTo(QPointF now) {
         case Drag::DrawPending:
             return;
     }
+    const QRectF before = frameRect();
     x_ = float(l);
     y_ = float(t);
     w_ = float(r - l);
     h_ = float(btm - t);
-    syncGeometry();
+    repaintChange(before);
     Q_EMIT draggedByUser();
+}
+
+void SelectionFrame::dropLostDrag() {
+    // The release went to another window (a message that opened during the drag): the drag
+    // ended where the frame is, and it was no click.
+    if (drag_ == Drag::None) return;
+    const bool changed = drag_ != Drag::DrawPending;
+    drag_ = Drag::None;
+    if (changed) Q_EMIT dragFinished();
 }
 
 bool SelectionFrame::finishDrag() {
     if (drag_ == Drag::None) return false;
-    const bool changed = drag_ != Drag::DrawPending;
+    const bool clicked = drag_ == Drag::DrawPending;
     drag_ = Drag::None;
-    if (changed) Q_EMIT dragFinished();
+    if (clicked)
+        Q_EMIT clickedBeside(pressParent_);
+    else
+        Q_EMIT dragFinished();
     return true;
 }
 
 void SelectionFrame::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && drag_ != Drag::None) {
         // The frame ends where the mouse button was released.
-        dragTo(event->position() + QPointF(QWidget::pos()));
+        const QPointF parentPoint = pointIn(this, *event) + QPointF(QWidget::pos());
+        dragTo(parentPoint);
         finishDrag();
         event->accept();
+        Q_EMIT pointerAt(parentPoint);
         return;
     }
     event->ignore();

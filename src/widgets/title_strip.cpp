@@ -22,7 +22,7 @@ TitleStrip::TitleStrip(const QString& title, QWidget* parent) : QFrame(parent) {
     closeButton->setObjectName(QStringLiteral("titleClose"));
     closeButton->setFixedSize(kHeight, kHeight);
     closeButton->setFocusPolicy(Qt::NoFocus);
-    closeButton->setToolTip(QStringLiteral("Tessarinを閉じる"));
+    closeButton->setToolTip(tr("Tessarinを閉じる"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 0, 0, 0);
     layout->setSpacing(0);

@@ -11,6 +11,7 @@
 
 #include "dialog_fixture.h"
 #include "dialogs/tform4.h"
+#include "english_interface.h"
 #include "tessarin_version.h"
 #include "widgets/named_color_combo.h"
 
@@ -102,6 +103,16 @@ TEST_F(TForm2Test, ShowsNameAndHelpText) {
     EXPECT_TRUE(form.Memo1->isReadOnly());
     EXPECT_FALSE(form.ImageViewer1->pixmap().isNull());
     EXPECT_EQ(test::clippedTexts(&form), "");
+}
+
+TEST_F(TForm2Test, EnglishTextsFitTheirControls) {
+    test::InterfaceTranslations english(InterfaceLanguage::English);
+    ASSERT_TRUE(english.loaded());
+    TForm2 form;
+    EXPECT_EQ(test::japaneseTexts(&form), "");
+    EXPECT_EQ(test::clippedTexts(&form), "");
+    EXPECT_EQ(form.Memo1->document()->firstBlock().text(),
+              QStringLiteral("Tessarin V" TESSARIN_VERSION));
 }
 
 TEST_F(TForm2Test, ShortcutButtonOpensTheKeyWindowModally) {

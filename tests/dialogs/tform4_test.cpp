@@ -10,6 +10,7 @@
 
 #include "colors/named_colors.h"
 #include "dialog_fixture.h"
+#include "english_interface.h"
 #include "widgets/named_color_combo.h"
 
 namespace tessarin {
@@ -77,6 +78,14 @@ TEST_F(TForm4Test, LettersInUseAreDisabledAndShownInBothColumns) {
     EXPECT_EQ(form.edGenzai[1]->geometry(), QRect(150, 66, 24, 24));
     EXPECT_EQ(form.edHenkoG[2]->geometry(), QRect(191, 92, 24, 24));
     EXPECT_TRUE(form.edHenkoG[0]->isReadOnly());
+    EXPECT_EQ(test::clippedTexts(&form), "");
+}
+
+TEST_F(TForm4Test, EnglishTextsFitTheirControls) {
+    test::InterfaceTranslations english(InterfaceLanguage::English);
+    ASSERT_TRUE(english.loaded());
+    TForm4 form;
+    EXPECT_EQ(test::japaneseTexts(&form), "");
     EXPECT_EQ(test::clippedTexts(&form), "");
 }
 

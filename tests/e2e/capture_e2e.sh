@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # End to end: a known picture on the screen, "G" freezes it full screen, [F1] copies exactly the
 # framed pixels, [F2] saves PNG and JPEG files, [Esc] gives back the 150 x 60 tool bar.
-#   capture_e2e.sh TESSARIN SHOW_PICTURE SCENARIO
+#   capture_e2e.sh TESSARIN SHOW_PICTURE SCENARIO [SET_PRIMARY]
 # SCENARIO: one (one monitor), wm (the same under a window manager), two (tool bar on the right
-# of two monitors), scale2 (Qt at 200 %, with a step of the arrow keys), scale150two (Qt at
-# 150 %, tool bar on the right of two monitors, the region saved as PNG), frame (the frame set
-# by arrow keys, then drawn anew by a drag beside it, each copied while its size label shows)
+# of two monitors), scale2 (Qt at 200 %, with a step of the arrow keys and drags that start and
+# end on odd screen pixels), scale150two (Qt at 150 %, tool bar on the right of two monitors,
+# the region saved as PNG), frame (the frame set by arrow keys, then drawn anew by a drag beside
+# it, each copied while its size label shows), primary (as two, after the right monitor became
+# the primary one while the program ran; SET_PRIMARY, the fourth argument, is
+# tests/e2e/set_primary_monitor)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -28,19 +31,23 @@ case "$scenario" in
     one) ;;
     wm) ;;
     frame) ;;
-    two) ;;
+    two | primary) ;;
     scale2) scale=2; envs=(QT_SCALE_FACTOR=2) ;;
     scale150two) scale=1.5; envs=(QT_SCALE_FACTOR=1.5) ;;
     *) fail "unknown scenario $scenario" ;;
 esac
 
 start_tessarin "$bin" "${envs[@]}"
+if [ "$scenario" = primary ]; then
+    "$4" tessarin-1 || fail "the right monitor did not become the primary one"
+    sleep 0.5
+fi
 window_geometry "$WIN"
 note "tool bar at ${GX},${GY} ${GWIDTH}x${GHEIGHT}"
 [ "$scale" = 1 ] && { [ "$GWIDTH" -le 150 ] && [ "$GHEIGHT" -le 60 ] || fail "tool bar is ${GWIDTH}x${GHEIGHT}"; }
 
 # Place the tool bar: on the right monitor for "two", somewhere inside otherwise.
-if [ "$scenario" = two ] || [ "$scenario" = scale150two ]; then
+if [ "$scenario" = two ] || [ "$scenario" = scale150two ] || [ "$scenario" = primary ]; then
     xdotool windowmove --sync "$WIN" 2000 100 || xdotool windowmove "$WIN" 2000 100
     monX=1920; monY=0; monW=1280; monH=1024
 else
@@ -163,6 +170,24 @@ if [ "$scenario" = scale2 ]; then
     xdotool key --delay 30 Right shift+Down
     sleep 0.2
     copy_equals "${size}x$((size + 1))+$((monX + frameX + 1))+$((monY + frameY))"
+
+    note "at 200 % a drag reaches every screen pixel: a frame drawn from and to odd pixels"
+    xdotool mousemove --sync $((monX + 701)) $((monY + 501)) mousedown 1 \
+        mousemove --sync $((monX + 801)) $((monY + 577)) \
+        mousemove --sync $((monX + 851)) $((monY + 603)) mouseup 1
+    sleep 0.2
+    copy_equals "150x102+$((monX + 701))+$((monY + 501))"
+    note "moved by its inside by 3 and 1 pixels, then its bottom-right grip by 7 and 5"
+    xdotool mousemove --sync $((monX + 771)) $((monY + 551)) mousedown 1 \
+        mousemove --sync $((monX + 773)) $((monY + 552)) \
+        mousemove --sync $((monX + 774)) $((monY + 552)) mouseup 1
+    sleep 0.2
+    copy_equals "150x102+$((monX + 704))+$((monY + 502))"
+    xdotool mousemove --sync $((monX + 854)) $((monY + 604)) mousedown 1 \
+        mousemove --sync $((monX + 858)) $((monY + 607)) \
+        mousemove --sync $((monX + 861)) $((monY + 609)) mouseup 1
+    sleep 0.2
+    copy_equals "157x107+$((monX + 704))+$((monY + 502))"
 fi
 
 if [ "$scenario" = one ] || [ "$scenario" = wm ]; then

@@ -8,9 +8,13 @@
 # - a later capture asks nothing;
 # - after the refusal message's command (the stored answer removed) GNOME asks again, and Deny
 #   gets the refusal message, not the generic one (KDE Plasma 5.27 neither asks nor refuses).
+# - KDE Plasma: the program as installed (its own desktop entry, Exec pointed at the copy, in the
+#   user's applications folder) gets KWin's own screenshot of its output, and no portal request;
+#   a copy that is not installed goes through the portal, with the same picture.
 #   desktop_capture_e2e.sh gnome|kde TESSARIN MAKE_DESKTOP_PICTURE SESSION_DRIVER [OUT_DIR]
-#   desktop_capture_e2e.sh gnome-mixed ...: two monitors side by side, the left one at scale 2:
-#   capture on each, the frozen picture equal to that monitor's part of GNOME's own screenshot.
+#   desktop_capture_e2e.sh gnome-mixed|kde-mixed ...: two monitors side by side, the left one at
+#   scale 2: capture on each, the frozen picture equal to that monitor's own pixels in the
+#   desktop's own screenshot.
 # OUT_DIR receives the screenshots of the question (GNOME) and of capture mode.
 # Runs the session through desktop_session.sh; exits 77 (skipped) when it cannot run here.
 set -euo pipefail
@@ -19,8 +23,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" != --inside ]; then
     desktop=$1
     monitors=()
-    if [ "$desktop" = gnome-mixed ]; then
-        desktop=gnome
+    if [ "$desktop" = gnome-mixed ] || [ "$desktop" = kde-mixed ]; then
+        desktop=${desktop%-mixed}
         monitors=(--monitor 1920x1080 --monitor 1920x1080)
     fi
     mode=$1
@@ -37,6 +41,7 @@ if [ "${1:-}" != --inside ]; then
     DESKTOP_SESSION_OUT=${out:+$scratch/out} proc_run --grace 60 \
         "$here/desktop_session.sh" "$desktop" "${monitors[@]}" \
         --driver "$driver" --wallpaper "$scratch/desktop.png" --copy "$bin" \
+        --copy "$here/../../resources/tessarin.desktop" \
         --copy "$here/desktop_capture_e2e.sh" -- desktop_capture_e2e.sh --inside "$mode" ||
         status=$?
     if [ -n "$out" ] && [ -d "$scratch/out" ]; then
@@ -79,6 +84,23 @@ allow_screenshots() {
         screenshot true screenshot '' "[$1]" >/dev/null
 }
 
+# installed: the program as an installed copy is to KWin, which hands its screenshots
+# (ScreenShot2) to the executable named by the Exec of a desktop entry that lists the interface.
+installed() {
+    authorise_screenshots "$(realpath app/tessarin)" org.example.tessarin.Tessarin \
+        "$SESSION_DIR/bin/tessarin.desktop"
+}
+# Which screenshot service each capture asked, from the method calls on the session bus.
+watch_calls() {
+    dbus-monitor --session \
+        "type='method_call',interface='org.kde.KWin.ScreenShot2',member='CaptureScreen'" \
+        "type='method_call',interface='org.freedesktop.portal.Screenshot'" >calls.log 2>&1 &
+    proc_track $!
+    sleep 0.5
+}
+kwin_calls() { grep -c 'member=CaptureScreen' calls.log || true; }
+portal_calls() { grep -c 'interface=org.freedesktop.portal.Screenshot' calls.log || true; }
+
 if [ "$mode" = gnome-mixed ]; then
     # GNOME's default (physical) layout: each monitor at its own pixels in the screenshot.
     gdbus call --session --dest org.gnome.Mutter.DisplayConfig \
@@ -105,7 +127,7 @@ if [ "$mode" = gnome-mixed ]; then
         tessarin_pid=$!
         proc_track "$tessarin_pid"
         wait_for tessarin_windows || fail "no tool bar window"
-        wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen"
+        wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" || fail "the program does not listen"
         sleep 0.5
         capture
         wait_for is_capture_mode || fail "capture mode did not come"
@@ -126,6 +148,56 @@ if [ "$mode" = gnome-mixed ]; then
     exit 0
 fi
 
+if [ "$mode" = kde-mixed ]; then
+    # Virtual-0 at scale 2 (960 x 540 logical), Virtual-1 at scale 1 on its right. The portal's
+    # picture of the workspace would draw Virtual-1 enlarged; KWin's own picture of each output
+    # is its pixels.
+    kscreen-doctor output.Virtual-0.scale.2 output.Virtual-1.position.960,0 >kscreen.log 2>&1 ||
+        { cat kscreen.log; fail "KWin took no scale 2 for the first output"; }
+    sleep 1
+    installed
+    watch_calls
+    # name, logical left, logical width x height, scale
+    for output in "Virtual-0 0 960x540 2" "Virtual-1 960 1920x1080 1"; do
+        read -r name left size scale <<<"$output"
+        W=${size%x*} H=${size#*x}
+        note "capture on $name (scale $scale)"
+        # A new window opens on the output with the pointer; the marker trails it.
+        session_driver pointer $((left + 100)) 300
+        session_driver screenshot ref.png "$name"
+        (cd app && exec ./tessarin >../tessarin.log 2>&1) &
+        tessarin_pid=$!
+        proc_track "$tessarin_pid"
+        wait_for tessarin_windows || fail "no tool bar window"
+        wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" ||
+            fail "the program does not listen"
+        sleep 0.5
+        capture
+        wait_for is_capture_mode || { windows; fail "capture mode did not come on $name"; }
+        sleep 0.7
+        session_driver screenshot "out/mixed-$name.png" "$name"
+        # The output's pixels but the frame near its top-left corner and the pointer marker.
+        for picture in ref "out/mixed-$name"; do
+            $IM_CONVERT "$picture.png" -alpha off -fill black \
+                -draw "rectangle 0,0 $((130 * scale)),$((130 * scale))" \
+                -draw "rectangle $((50 * scale)),$((250 * scale)) $((200 * scale)),$((380 * scale))" \
+                "$(basename "$picture")-masked.png"
+        done
+        same_picture ref-masked.png "mixed-$name-masked.png" ||
+            fail "the frozen picture on $name differs from its own pixels"
+        grep -A1 'member=CaptureScreen' calls.log | grep -q "string \"$name\"" ||
+            { cat calls.log; fail "KWin was not asked for $name"; }
+        is_active || session_driver pointer $((left + 50)) 50 click
+        session_driver keys Escape
+        wait_for leaves_capture_mode || fail "[Esc] did not return to the tool bar"
+        (cd app && ./tessarin --quit) || fail "--quit was not delivered"
+        wait_for has_ended "$tessarin_pid" || fail "the program did not end"
+    done
+    [ "$(portal_calls)" = 0 ] || { cat calls.log; fail "the portal was asked"; }
+    echo "PASS capture on kde, outputs at scale 2 and 1"
+    exit 0
+fi
+
 # The pointer away from the frame; the marker trails it there.
 session_driver pointer 1700 900
 session_driver screenshot ref.png
@@ -138,12 +210,16 @@ mask() {
         -draw "rectangle 0,$((H - 60)) $((W - 1)),$((H - 1))" "$2"
 }
 mask ref.png ref-masked.png
+if [ "$desktop" = kde ]; then
+    installed
+    watch_calls
+fi
 touch started
 (cd app && exec ./tessarin >../tessarin.log 2>&1) &
 tessarin_pid=$!
 proc_track "$tessarin_pid"
 wait_for tessarin_windows || fail "no tool bar window"
-wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen"
+wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" || fail "the program does not listen"
 sleep 0.5
 
 note "first capture"
@@ -167,6 +243,12 @@ same_picture ref-masked.png frozen-masked.png ||
     fail "the frozen picture differs from the desktop's own screenshot"
 leftovers=$(find "$HOME" -name '*.png' -newer started)
 [ -z "$leftovers" ] || fail "picture files left behind: $leftovers"
+if [ "$desktop" = kde ]; then
+    [ "$(kwin_calls)" = 1 ] && [ "$(portal_calls)" = 0 ] ||
+        { cat calls.log; fail "the installed program did not get KWin's own screenshot"; }
+    grep -A1 'member=CaptureScreen' calls.log | grep -q 'string "Virtual-0"' ||
+        { cat calls.log; fail "KWin was not asked for the output by its name"; }
+fi
 
 note "[F1] and the clipboard"
 # The desktop may leave the keyboard where it was for a window that a command brought up:
@@ -195,6 +277,34 @@ session_driver keys Escape
 wait_for leaves_capture_mode || fail "[Esc] did not return after the second capture"
 leftovers=$(find "$HOME" -name '*.png' -newer started)
 [ -z "$leftovers" ] || fail "picture files left behind: $leftovers"
+
+if [ "$desktop" = kde ]; then
+    note "a copy that is not installed: the portal"
+    (cd app && ./tessarin --quit) || fail "--quit was not delivered"
+    wait_for has_ended "$tessarin_pid" || fail "the program did not end"
+    mkdir -p portable
+    cp app/tessarin portable/tessarin
+    (cd portable && exec ./tessarin >../portable.log 2>&1) &
+    tessarin_pid=$!
+    proc_track "$tessarin_pid"
+    wait_for tessarin_windows || fail "no tool bar window"
+    sleep 0.5
+    before=$(kwin_calls)
+    (cd portable && ./tessarin --capture) || fail "--capture was not delivered"
+    wait_for is_capture_mode || { windows; fail "capture mode did not come through the portal"; }
+    sleep 0.7
+    session_driver screenshot out/capture-mode-portable.png
+    mask out/capture-mode-portable.png frozen-masked.png
+    same_picture ref-masked.png frozen-masked.png ||
+        fail "the portal's frozen picture differs from the desktop's own screenshot"
+    [ "$(kwin_calls)" = $((before + 1)) ] && [ "$(portal_calls)" -ge 1 ] ||
+        { cat calls.log; fail "the copy that is not installed did not fall back to the portal"; }
+    leftovers=$(find "$HOME" -name '*.png' -newer started)
+    [ -z "$leftovers" ] || fail "picture files left behind: $leftovers"
+    is_active || session_driver pointer 50 50 click
+    session_driver keys Escape
+    wait_for leaves_capture_mode || fail "[Esc] did not return to the tool bar"
+fi
 
 if [ "$desktop" = gnome ]; then
     # KDE Plasma 5.27 neither asks nor heeds a stored refusal: only GNOME refuses.

@@ -288,7 +288,11 @@ else
     # The packaged kwin_wayland has file capabilities that cannot be used here: a copy runs.
     cp "$(command -v kwin_wayland)" "$work/bin/kwin_wayland"
     read -r width height <<<"${monitors[0]/x/ }"
-    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+    # KWin hands its screenshots (ScreenShot2) only to a program whose desktop entry lists the
+    # interface, found by the program's executable path: the driver is authorised so, as an
+    # installed screenshot tool is (authorise_screenshots in lib.sh).
+    authorise_screenshots "$work/bin/session_driver" org.tessarin.SessionDriver
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
         "$work/bin/kwin_wayland" --virtual --width "$width" --height "$height" \
         --output-count "${#monitors[@]}" --scale "$scale" --no-lockscreen --socket wayland-0 \
         >"$work/compositor.log" 2>&1 &

@@ -112,3 +112,20 @@ scratch() {
     tmp=$(mktemp -d)
     proc_folder "$tmp"
 }
+
+# authorise_screenshots EXECUTABLE NAME [DESKTOP_FILE]: KWin (Plasma) hands its screenshots
+# (org.kde.KWin.ScreenShot2) to a process whose executable is the Exec of an application's
+# desktop entry listing the interface under X-KDE-DBUS-Restricted-Interfaces. Writes NAME.desktop
+# into the user's own applications folder, from DESKTOP_FILE (an installed program's entry, its
+# Exec pointed at EXECUTABLE) or a minimal entry of its own.
+authorise_screenshots() {
+    local exe=$1 name=$2 entry=${3:-}
+    local dir=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+    mkdir -p "$dir"
+    if [ -n "$entry" ]; then
+        sed "s|^Exec=[^ ]*|Exec=$exe|" "$entry" >"$dir/$name.desktop"
+    else
+        printf '%s\n' '[Desktop Entry]' Type=Application "Name=$name" "Exec=$exe" NoDisplay=true \
+            X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2 >"$dir/$name.desktop"
+    fi
+}

@@ -113,7 +113,7 @@ note "the tool bar"
 tessarin_pid=$!
 proc_track "$tessarin_pid"
 wait_for tessarin_windows || fail "no tool bar window"
-wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen"
+wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" || fail "the program does not listen"
 # The desktop tied the window to the installed entry (its name and icon): GNOME names the
 # entry as the window's app id once it has read the new entry, KWin the app id itself.
 entry=$app_id

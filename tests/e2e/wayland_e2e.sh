@@ -2,9 +2,11 @@
 # End to end on Wayland: the real program in a headless sway session. `tessarin --capture`
 # freezes the output, the frozen picture equals grim's picture of it, [F1] puts exactly the
 # framed pixels on the clipboard (read back with wl-paste) and its confirmation takes Return,
-# [F2] saves them to the PNG file whose name is typed into the save dialog, [Esc] returns,
-# `tessarin --quit` closes the program, which writes its settings. The keys always go where
-# sway sends them: to the full-screen window, also while a message or dialog is open over it.
+# [F2] saves them to the PNG file whose name is typed into the save dialog, [Esc] returns, the
+# tool bar stays where it is over five more trips into capture mode, a second start asks sway
+# to bring the tool bar forward (xdg-activation), `tessarin --quit` closes the program, which
+# writes its settings. The keys always go where sway sends them: to the full-screen window,
+# also while a message or dialog is open over it.
 # With PORTAL_PROBE: the desktop portal's Screenshot instead (xdg-desktop-portal with its wlr
 # and gtk back-ends), its permission dialog answered with Return; the picture equals grim's.
 #   wayland_e2e.sh TESSARIN MAKE_DESKTOP_PICTURE [SCALE] [SHOT.png] [PORTAL_PROBE]
@@ -178,7 +180,8 @@ QT_QPA_PLATFORM=wayland ./tessarin >"$work/tessarin.log" 2>&1 &
 tessarin_pid=$!
 proc_track "$tessarin_pid"
 wait_for has_window || fail "no tool bar window"
-wait_for test -S "$XDG_RUNTIME_DIR/tessarin.socket" || fail "the program does not listen for commands"
+wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" ||
+    fail "the program does not listen for commands"
 sleep 0.5
 
 note "tessarin --capture"
@@ -246,6 +249,29 @@ for i in 1 2 3 4 5; do
     now=$(bounds "$work/back.png")
     [ "$now" = "$place" ] || fail "round $i: the tool bar came back at $now, not at $place"
 done
+
+note "a second start asks sway to bring the tool bar forward"
+# The tool bar's view as sway sees it: "FOCUSED URGENT".
+view_state() {
+    swaymsg -t get_tree |
+        jq -r '.. | objects | select(.app_id? == "tessarin" and .type == "con")
+               | "\(.focused) \(.urgent)"' | head -n1
+}
+second_start() {
+    ./tessarin >"$work/second.log" 2>&1 || fail "the second start failed: $(cat "$work/second.log")"
+    [ "$(wc -l <"$work/second.log")" = 1 ] && grep -q 'already running' "$work/second.log" ||
+        fail "the second start did not say it in one line: $(cat "$work/second.log")"
+}
+# Another workspace has the focus. By default sway marks a window that asks for the focus
+# urgent; told to, it gives it the focus.
+swaymsg workspace 2 >/dev/null
+second_start
+wait_for eval '[ "$(view_state)" = "false true" ]' ||
+    fail "sway did not mark the tool bar urgent: $(view_state)"
+swaymsg focus_on_window_activation focus >/dev/null
+second_start
+wait_for eval '[ "$(view_state)" = "true false" ]' ||
+    fail "sway did not give the tool bar the focus: $(view_state)"
 
 note "tessarin --quit"
 [ ! -e Tessarin.ini ] || fail "settings written before the close"

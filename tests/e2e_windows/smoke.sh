@@ -5,7 +5,12 @@
 # pixels of the screen (at 150 % a 70 x 70 frame is 105 x 105 picture pixels), that [Esc] brings
 # the tool bar back to its place, and the settings file written on close. Last, with the settings
 # file made read-only: the close asks whether to close without saving; "No" keeps the program,
-# "Yes" ends it, and the file is left as it was.
+# "Yes" ends it, and the file is left as it was. The commands to the running program go
+# through its named pipe: a second start brings it forward and ends, --capture enters capture
+# mode, --quit there is refused with the reason, --quit in the tool bar state closes it.
+# All of this on a Japanese Windows (wine's locale from LC_ALL=ja_JP.UTF-8), but for one start
+# on an English one, where the tool bar's hint and the About window are shown in English for
+# the screenshots.
 #   smoke.sh [BUILD_DIR]        (default build-win; TESSARIN_SMOKE_DPI="96 144 192" to choose)
 # Needs: DISPLAY (an Xvfb without a window manager), WINEPREFIX prepared by scripts/test-windows.sh
 # (wine draws the window frames itself there: X11 Driver "Decorated"="N").
@@ -130,9 +135,13 @@ set_dpi() {
     wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
 }
 
+# The language of the Windows that wine plays: it takes the user's locale and display language
+# from LC_ALL (ja_JP.UTF-8 gives ja-JP; LANG=C.UTF-8 alone gives en-US).
+locale=ja_JP.UTF-8
+
 # start_app NAME: starts tessarin.exe and waits for its tool bar window ($win)
 start_app() {
-    (cd "$folder" && exec "$repo/scripts/wine-run.sh" --bare "$folder/tessarin.exe") \
+    (cd "$folder" && exec env LC_ALL="$locale" "$repo/scripts/wine-run.sh" --bare "$folder/tessarin.exe") \
         >"$art/tessarin-$1.log" 2>&1 &
     app=$!
     proc_track "$app"
@@ -241,6 +250,7 @@ run_at_dpi() {
     fx=$((gx + border + $(px 15)))
     fy=$((gy + $(px 15)))
     clip=$art/clip-$dpi.${clip_type#image/}
+    at=
     if [ -z "$clip_type" ] || ! timeout 10 xclip -selection clipboard -t "$clip_type" -o >"$clip"; then
         bad "$name: [F1]: no picture on the clipboard (targets: $targets)"
     elif [ "$(convert "$clip" -format '%wx%h' info: 2>/dev/null)" != "${size}x${size}" ]; then
@@ -261,13 +271,15 @@ run_at_dpi() {
 
     close_app "$name"
     local expected=$'[waku]\ncolor=-16776961\n[kii]\nfontcolor=-10496\n[sKyMoj]\nchap=G\nmini=S\nclos=X'
+    # The copy's region, kept for [R] in a section of its own, in the monitor's pixels.
+    [ -n "$at" ] && expected+=$'\n[framing]\n'"lastRegion=$at,$size,$size"
     if [ -f "$folder/Tessarin.ini" ]; then
         cp "$folder/Tessarin.ini" "$art/"
         # Line ends and blank lines are the writer's choice; the sections, keys and order are not.
         local got
         got=$(sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' -e '/^[[:space:]]*$/d' "$folder/Tessarin.ini")
         if [ "$got" = "$expected" ]; then
-            ok "$name: Tessarin.ini holds the defaults"
+            ok "$name: Tessarin.ini holds the defaults and the copied region"
         else
             bad "$name: Tessarin.ini differs from the defaults:"
             diff <(echo "$expected") <(echo "$got") | sed 's/^/  /' || true
@@ -340,11 +352,127 @@ read_only_settings() {
     chmod u+w "$folder/Tessarin.ini"
 }
 
+# tessarin.exe run as a command beside the running one: its output, and its exit code in $rc
+command_run() {
+    rc=0
+    out=$(cd "$folder" && timeout 60 "$repo/scripts/wine-run.sh" --bare "$folder/tessarin.exe" "$@" 2>&1) ||
+        rc=$?
+}
+
+commands() {
+    local name=commands out rc
+    start_app commands
+    toolbar_frame || true
+    command_run
+    if [ "$rc" = 0 ] && grep -q 'already running' <<<"$out"; then
+        ok "$name: a second start ends at once with a note: $out"
+    else
+        bad "$name: a second start gave exit code $rc: $out"
+    fi
+    [ "$(xdotool search --onlyvisible --name '^Tessarin$' | wc -l)" = 1 ] &&
+        ok "$name: one tool bar" || bad "$name: more than one window named Tessarin"
+    # Without a window manager wine leaves a minimised window on the X screen: the program's
+    # own answer tells whether Windows has it minimised.
+    command_run --minimise
+    command_run --minimise
+    if grep -q 'minimised already' <<<"$out"; then
+        command_run
+        if [ "$rc" = 0 ] && grep -q 'restored' <<<"$out"; then
+            command_run --minimise
+            grep -q 'minimised the tool bar' <<<"$out" &&
+                ok "$name: a second start restores the minimised tool bar" ||
+                bad "$name: after the second start the tool bar is still minimised ($out)"
+            command_run
+        else
+            bad "$name: a second start did not restore the minimised tool bar ($rc: $out)"
+        fi
+    else
+        bad "$name: --minimise did not minimise ($rc: $out)"
+    fi
+    local gx gy gw gh g
+    read -r gx gy gw gh <<<"$(geometry "$win")"
+    command_run --capture
+    if [ "$rc" = 0 ] && g=$(wait_geometry "$win" "$screen_w" "$screen_h" 0 0); then
+        ok "$name: --capture enters capture mode ($out)"
+    else
+        bad "$name: --capture gave exit code $rc ($out), window '$(geometry "$win")'"
+    fi
+    command_run --quit
+    if [ "$rc" = 1 ] && grep -q 'capture mode' <<<"$out" && kill -0 "$app" 2>/dev/null; then
+        ok "$name: --quit in capture mode is refused with the reason: $out"
+    else
+        bad "$name: --quit in capture mode gave exit code $rc: $out"
+    fi
+    sleep 0.5
+    xdotool key Escape
+    wait_geometry "$win" "$gw" "$gh" "$gx" "$gy" >/dev/null || bad "$name: [Esc] did not return"
+    command_run --quit
+    for _ in $(seq 1 150); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ "$rc" = 0 ] && ! kill -0 "$app" 2>/dev/null; then
+        ok "$name: --quit closes the program: $out"
+        wait "$app" || true
+        app=
+    else
+        bad "$name: --quit gave exit code $rc ($out)"
+    fi
+    command_run --capture
+    [ "$rc" = 1 ] && grep -q 'no running Tessarin' <<<"$out" &&
+        ok "$name: without a program a command fails and says so" ||
+        bad "$name: a command without a program gave exit code $rc: $out"
+}
+
+# An English Windows: the close button's hint and the About window, in English.
+english_windows() {
+    local name="English Windows" gx gy gw gh about
+    locale=en_US.UTF-8
+    start_app english
+    toolbar_frame || true
+    read -r gx gy gw gh <<<"$(geometry "$win")"
+    # The pointer may rest where the button is, and wine passes on a move only once the pointer
+    # is inside: two moves over the button.
+    sleep 1
+    xdotool mousemove $((gx + client_x + 68)) $((gy + client_y + 8))
+    sleep 0.3
+    xdotool mousemove $((gx + client_x + 70)) $((gy + client_y + 10))
+    sleep 1.5
+    import -window root -crop "$((gw + 240))x$((gh + 40))+$gx+$gy" "$art/toolbar-hint-en.png"
+    click_client 30 10
+    about=
+    for _ in $(seq 1 100); do
+        about=$(xdotool search --onlyvisible --name '^about Tessarin $' 2>/dev/null | head -n1 || true)
+        [ -n "$about" ] && break
+        sleep 0.1
+    done
+    if [ -n "$about" ]; then
+        sleep 0.5
+        read -r gx gy gw gh <<<"$(geometry "$about")"
+        import -window root -crop "${gw}x${gh}+$gx+$gy" "$art/about-en.png"
+        ok "$name: the About window appeared"
+        # [Esc] closes it, once a click into its help text has given it the keyboard.
+        xdotool mousemove $((gx + 300)) $((gy + 300)) click 1
+        sleep 0.3
+        xdotool key Escape
+        for _ in $(seq 1 50); do
+            xdotool search --onlyvisible --name '^about Tessarin $' >/dev/null 2>&1 || break
+            sleep 0.1
+        done
+    else
+        bad "$name: no About window"
+    fi
+    close_app "$name"
+    locale=ja_JP.UTF-8
+}
+
 for d in $dpis; do
     set_dpi "$d"
     run_at_dpi
 done
 set_dpi 96
+commands
+english_windows
 read_only_settings
 
 if [ "$failures" -gt 0 ]; then

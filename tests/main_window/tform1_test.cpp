@@ -8,15 +8,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "capture/fakes/fake_graphics_api.h"
+#include "english_interface.h"
 #include "platform/fake_key_state.h"
 #include "test_application.h"
 #include "widgets/fit_image_view.h"
@@ -165,12 +169,16 @@ TEST_F(TForm1Test, StartsAsTheToolBar) {
         EXPECT_EQ(b->geometry(), QRect(x, 0, 20, 20));
         x += 20;
     }
+    // The five items, then the framing helpers' items after a separator, each with its key.
     QStringList items;
     for (QAction* a : form_->PopupMenu1->actions()) items << a->text();
     EXPECT_EQ(items,
               (QStringList{QStringLiteral("クリップボードへコピー"),
                            QStringLiteral("ファイルへ保存"), QStringLiteral("枠色変更"),
-                           QStringLiteral("----------"), QStringLiteral("メインフォームに戻る")}));
+                           QStringLiteral("----------"), QStringLiteral("メインフォームに戻る"),
+                           QString(), QStringLiteral("前回の範囲を選択\tR"),
+                           QStringLiteral("拡大鏡を常に表示\tM")}));
+    EXPECT_TRUE(form_->PopupMenu1->actions()[5]->isSeparator());
 }
 
 TEST_F(TForm1Test, CaptureShowsTheFrozenPictureAndF1CopiesTheFrame) {
@@ -244,6 +252,61 @@ TEST_F(TForm1Test, ConfirmationTakesTheKeysTheFullScreenWindowGets) {
     }
     QTest::keyClick(fullScreen, Qt::Key_Escape);
     expectToolBarState();
+}
+
+// [F2]: the name the dialog proposes takes the suffix of the chosen file type, which decides
+// the format; a suffix the user types wins over the type.
+TEST_F(TForm1Test, SavedFileTakesTheChosenTypeUnlessTheNameHasASuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        std::vector<int> filters;  // file types chosen in turn (0 jpeg, 1 png)
+        QString typed;             // empty: the proposed name is kept
+        QString suffix;
+        QByteArray magic;
+    } cases[] = {
+        {"proposed name, jpeg", {}, {}, "jpg", "\xFF\xD8\xFF"},
+        {"proposed name, png", {1}, {}, "png", "\x89PNG"},
+        {"png, then jpeg again", {1, 0}, {}, "jpg", "\xFF\xD8\xFF"},
+        {"png chosen, .jpg typed", {1}, "typed.jpg", "jpg", "\xFF\xD8\xFF"},
+        {"jpeg chosen, .png typed", {}, "typed.png", "png", "\x89PNG"},
+        {"png chosen, name typed", {1}, "typed", "png", "\x89PNG"},
+    };
+    script_->frames = {screenFrame()};
+    enterAndShow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString proposed;
+        QTimer::singleShot(50, [&] {
+            QFileDialog* dialog = form_->SaveDialog1;
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(dir.path());
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(types && name);
+            proposed = name->text();
+            // As the user picks a type: the list's own keys, which report the choice.
+            for (int filter : c.filters) {
+                while (types->currentIndex() != filter)
+                    QTest::keyClick(types,
+                                    filter > types->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            }
+            if (!c.typed.isEmpty()) name->setText(c.typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::keyClick(form_.get(), Qt::Key_F2);
+        const QString base = c.typed.isEmpty() ? proposed : QFileInfo(c.typed).completeBaseName();
+        const QString file = QDir(dir.path()).filePath(base + u'.' + c.suffix);
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly))
+            << qPrintable(file) << " not among "
+            << qPrintable(QDir(dir.path()).entryList().join(' '));
+        EXPECT_TRUE(saved.read(4).startsWith(c.magic));
+        saved.close();
+        QFile::remove(file);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+    }
 }
 
 TEST_F(TForm1Test, CropsInPicturePixelsAtDisplayScaleTwo) {
@@ -438,7 +501,7 @@ TEST_F(TForm1Test, CaptureThatCannotBeMadeReturnsToTheToolBarWithAMessage) {
     struct Case {
         const char* name;
         bool refuseDuplication;
-    } cases[] = {{"no duplication", true}, {"no frame within a second", false}};
+    } cases[] = {{"no duplication", true}, {"no frame in time", false}};
     for (const auto& c : cases) {
         script_->failAlways.clear();
         script_->frames.clear();
@@ -462,7 +525,7 @@ TEST_F(TForm1Test, WaitsForTheDesktopsAnswerWithoutGivingUp) {
     // long the answer takes; the picture comes with the answer.
     script_->state->progress = CaptureProgress::AwaitingDesktop;
     form_->btnGetClick();
-    QTest::qWait(1500);  // longer than a back-end's frame may take
+    QTest::qWait(2500);  // longer than a back-end's frame may take
     EXPECT_EQ(messageBox("captureErrorMessage"), nullptr);
     EXPECT_TRUE(gamenModo);
     EXPECT_FALSE(form_->timChap->isActive()) << "no polling while the desktop answers";
@@ -630,6 +693,31 @@ TEST_F(TForm1Test, FailedSettingsWriteOffersToCloseWithoutSaving) {
         }
     }
     fs::remove_all(settingsFile_);
+}
+
+TEST_F(TForm1Test, EnglishToolBarMenuAndCloseQuestion) {
+    test::InterfaceTranslations english(InterfaceLanguage::English);
+    ASSERT_TRUE(english.loaded());
+    TForm1 form;
+    EXPECT_EQ(test::japaneseTexts(&form), "");
+
+    // The failed settings write names the file ahead of the English text, as in Japanese.
+    fs::create_directories(settingsFile_ / "occupied");
+    form.show();
+    QString shown;
+    QTimer::singleShot(100, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        shown = box->text() + u'|' + box->button(QMessageBox::Yes)->text() + u'|' +
+                box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    form.btnSyuryoClick();
+    EXPECT_TRUE(form.isVisible());
+    const QString path = QString::fromStdU16String(fs::absolute(settingsFile_).u16string());
+    EXPECT_TRUE(shown.startsWith(path + u' ')) << shown.toStdString();
+    EXPECT_FALSE(test::hasJapanese(shown)) << shown.toStdString();
+    form.hide();
 }
 
 TEST_F(TForm1Test, FrameColourFollowsWakuIroSet) {

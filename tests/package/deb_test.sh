@@ -97,6 +97,11 @@ desktop=/usr/share/applications/$app_id.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ "$(command -v "${exec_line%% *}")" = /usr/bin/tessarin ] || fail "Exec=$exec_line is not the installed program"
+# KWin (Plasma) hands its screenshots to the program whose executable is the Exec of an entry
+# that lists its interface: the full path, exactly.
+[ "${exec_line%% *}" = /usr/bin/tessarin ] || fail "Exec=$exec_line is not the installed program's full path"
+grep -qxE 'X-KDE-DBUS-Restricted-Interfaces=(.*,)?org\.kde\.KWin\.ScreenShot2(,.*)?' "$desktop" ||
+    fail "the desktop entry does not ask KWin for its screenshots"
 
 # The Exec line with its field codes (%f, %U, ...) dropped, split into words as a launcher does.
 read -ra command <<<"${exec_line//%[a-zA-Z]/}"

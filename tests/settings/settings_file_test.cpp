@@ -238,6 +238,7 @@ TEST_F(SettingsFile, FailedWriteLeavesWhatWasThereAndNoTemporaryFile) {
             ADD_FAILURE() << "no error for " << target;
         } catch (const SettingsWriteError& e) {
             EXPECT_EQ(std::string(e.what()), expectedMessage(target));
+            EXPECT_EQ(e.fullPath() + " に書き込めません", e.what());
         }
     }
     EXPECT_EQ(readBytes(blocked / "inside.txt"), "keep me");

@@ -30,8 +30,12 @@ std::unique_ptr<TFMXDesktopDuplication> createDesktopCapture(int monitor,
         const QRect g = screen->geometry();
         const DesktopRect device = deviceRectOfScreen(g.left(), g.top(), g.width(), g.height(),
                                                       screen->devicePixelRatio());
-        monitors.push_back(
-            {{g.left(), g.top(), g.width(), g.height()}, device.width, device.height});
+        // Qt's name of a Wayland output is the compositor's own (xdg-output), as KWin names
+        // the outputs it takes screenshots of.
+        monitors.push_back({{g.left(), g.top(), g.width(), g.height()},
+                            device.width,
+                            device.height,
+                            screen->name().toStdString()});
     }
     return std::make_unique<TFMXDesktopDuplication>(
         makePortalGraphicsApi(QDBusConnection::sessionBus(), std::move(monitors),

@@ -14,7 +14,8 @@ enum class CaptureUse { Capture, WarmUp, Interactive };
 
 // The capture object for the program's windows: the back-end that the capture factory picks
 // for the platform and session; in a Wayland session whose compositor has no screen copy
-// (GNOME, KDE), the desktop portal's screenshot instead. No warm-up in a Wayland session:
+// (GNOME, KDE), KWin's screenshot of the output where KWin authorises the program, else the
+// desktop portal's screenshot. No warm-up in a Wayland session:
 // every capture object there makes its own connection, so a warm-up would keep nothing.
 std::unique_ptr<TFMXDesktopDuplication> createDesktopCapture(int monitor,
                                                              const DesktopRect& displayRect,

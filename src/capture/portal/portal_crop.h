@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "capture/desktop_rect.h"
@@ -8,11 +9,12 @@
 namespace tessarin {
 
 // A monitor as the window toolkit describes it: its rectangle in the desktop's logical
-// coordinates and its size in device pixels.
+// coordinates, its size in device pixels, and its output's name as the compositor gives it.
 struct PortalMonitor {
     DesktopRect logical;
     int deviceWidth = 0;
     int deviceHeight = 0;
+    std::string name;
 };
 
 // The desktop portal's screenshot covers every monitor, drawn one of two ways:

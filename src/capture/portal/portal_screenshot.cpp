@@ -6,9 +6,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
 #include "capture/portal/portal_file.h"
 #include "capture/portal/portal_request.h"
@@ -141,21 +145,61 @@ void PortalScreenshot::response(uint code, const QVariantMap& results) {
     takePicture(uri.toLocalFile(), kPictureTries);
 }
 
+namespace {
+
+// One try at the portal's picture file, away from the GUI thread: read, decoded to 32 bits.
+struct DecodedFile {
+    enum class Outcome { Picture, NotYet, Failed } outcome = Outcome::Failed;
+    QImage picture;
+};
+
+}  // namespace
+
 void PortalScreenshot::takePicture(const QString& path, int triesLeft) {
     if (state_ != State::Waiting) return;
-    const std::optional<PortalFile> file = readPortalFile(path, requestedAt_);
-    if (!file) return finish(State::Failed);
-    const QImage picture = QImage::fromData(file->bytes);
-    if (picture.isNull() && triesLeft > 1) {
-        // KDE's portal may answer before the file is complete.
-        QTimer::singleShot(kPictureRetryMs, this,
-                           [this, path, triesLeft] { takePicture(path, triesLeft - 1); });
-        return;
-    }
-    removePortalFile(path, *file);
-    if (picture.isNull()) return finish(State::Failed);
-    picture_ = picture.convertToFormat(QImage::Format_RGB32);
-    finish(State::Done);
+    // The decoding of a whole desktop's PNG takes tens of milliseconds: a thread of the pool
+    // does it (and removes the file once the picture is handed over), while the event loop
+    // goes on. A watcher that goes with this object drops an answer nobody wants.
+    auto promise = std::make_shared<QPromise<DecodedFile>>();
+    auto* watcher = new QFutureWatcher<DecodedFile>(this);
+    connect(watcher, &QFutureWatcherBase::resultReadyAt, this,
+            [this, watcher, path, triesLeft](int index) {
+                const DecodedFile file = watcher->resultAt(index);
+                watcher->disconnect(this);
+                watcher->deleteLater();
+                if (state_ != State::Waiting) return;
+                switch (file.outcome) {
+                    case DecodedFile::Outcome::Picture:
+                        picture_ = file.picture;
+                        return finish(State::Done);
+                    case DecodedFile::Outcome::NotYet:
+                        // KDE's portal may answer before the file is complete.
+                        QTimer::singleShot(kPictureRetryMs, this, [this, path, triesLeft] {
+                            takePicture(path, triesLeft - 1);
+                        });
+                        return;
+                    case DecodedFile::Outcome::Failed:
+                        return finish(State::Failed);
+                }
+            });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, path, requestedAt = requestedAt_,
+                                          lastTry = triesLeft <= 1] {
+        promise->start();
+        const std::optional<PortalFile> file = readPortalFile(path, requestedAt);
+        DecodedFile decoded;
+        if (file) {
+            decoded.picture = QImage::fromData(file->bytes).convertToFormat(QImage::Format_RGB32);
+            decoded.outcome = !decoded.picture.isNull() ? DecodedFile::Outcome::Picture
+                              : lastTry                 ? DecodedFile::Outcome::Failed
+                                                        : DecodedFile::Outcome::NotYet;
+        }
+        promise->addResult(decoded);
+        // Off the way to the picture on screen: the file goes after the picture is handed
+        // over (and also when it never decoded).
+        if (file && decoded.outcome != DecodedFile::Outcome::NotYet) removePortalFile(path, *file);
+        promise->finish();
+    });
 }
 
 void PortalScreenshot::permissionLookedUp(QDBusPendingCallWatcher* call) {

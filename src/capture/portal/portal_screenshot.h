@@ -47,7 +47,8 @@ class PortalScreenshot : public QObject {
     void listen(const QString& path);
     void stopListening();
     void finish(State state);
-    // Reads the picture file; a file still being written is read again a little later.
+    // Reads and decodes the picture file in a thread of the pool; a file still being written
+    // is read again a little later.
     void takePicture(const QString& path, int triesLeft);
 
     QDBusConnection bus_;

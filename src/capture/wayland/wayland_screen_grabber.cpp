@@ -12,8 +12,9 @@ namespace tessarin {
 
 namespace {
 
-// A compositor copies a frame on its next repaint: a few milliseconds, a frame period or two.
-constexpr int kFrameTimeoutMs = 1000;
+// A compositor copies a frame on its next repaint: a few milliseconds, a frame period or two;
+// a busy one (software rendering on a loaded machine) has had up to two seconds.
+constexpr int kFrameTimeoutMs = 2000;
 // How long one grab waits for the compositor on the program's thread.
 constexpr int kStepMs = 8;
 

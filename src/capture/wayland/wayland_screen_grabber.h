@@ -16,8 +16,8 @@ class WaylandConnection;
 // Takes one output's picture with the wlroots screen-copy protocol into a shared-memory buffer
 // and copies it into B, G, R, 0xFF rows of its own, which the bitmap may keep. No damage tracking:
 // every grab is a new picture. A grab waits for the compositor a few milliseconds at most: a copy
-// not finished by then goes on in the background and a later grab collects it (within a second,
-// or the grab fails).
+// not finished by then goes on in the background and a later grab collects it (within two
+// seconds, or the grab fails).
 class WaylandScreenGrabber : public ScreenGrabber {
   public:
     // `connection` outlives the grabber.

@@ -22,6 +22,14 @@ std::shared_ptr<X11ShmSegment> X11ShmSegment::create(Display* display, std::size
         X11ErrorTrap trap(display);
         segment->attached_ = XShmAttach(display, &info) != 0;
         refused = trap.failed();
+        if (refused && segment->attached_) {
+            // The server holds no segment under this id, so the detach fails too: here, where
+            // the trap catches it, and not in the destructor, where the program's own error
+            // handler would get it (Xlib's default one ends the process).
+            XShmDetach(display, &info);
+            trap.failed();
+            segment->attached_ = false;
+        }
     }
     // Once both sides are attached the segment can be marked for removal: it then goes away
     // with the last detach, even if this process dies.

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <cstring>
@@ -26,187 +27,18 @@
 #include "capture/portal/portal_crop.h"
 #include "capture/portal/portal_file.h"
 #include "capture/portal/portal_graphics_api.h"
+#include "fake_portal.h"
 
 namespace tessarin {
 namespace {
 
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "portal_capture_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* instance = new QCoreApplication(argc, argv);
-    static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QStringList>>();
-    (void)registered;
-    return *instance;
-}
-
-// Every pixel differs from its neighbours.
-QImage knownPicture(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgb(x * 7 & 255, y * 5 & 255, (x ^ y) * 11 & 255));
-    }
-    return img;
-}
-
-// What the fake portal answers: the code, and for code 0 a picture file that it writes at
-// the request (or, with `name`, the file it names without writing it).
-struct Answer {
-    uint code = 0;
-    QImage picture;
-    QString name;
-    int delayMs = 0;
-    int failFirst = 0;  // calls answered 1 (failed, as KDE's portal does) before this answer
-};
-
-// The portal's request object: Close() ends it without an answer.
-class FakeRequest : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
-  public Q_SLOTS:
-    void Close() { ++closed; }
-
-  public:
-    int closed = 0;
-};
-
-// org.freedesktop.portal.Screenshot as xdg-desktop-portal offers it: the call returns the
-// request object's path, the picture's name comes later in its Response signal. It runs on the
-// test's own thread: a back-end that waited for the call's reply would never see it answered.
-class FakePortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
-  public:
-    FakePortal(QDBusConnection bus, Answer answer, QString dir)
-        : bus_(std::move(bus)), answer_(std::move(answer)), dir_(std::move(dir)) {}
-
-  public Q_SLOTS:
-    QDBusObjectPath Screenshot(const QString&, const QVariantMap& options,
-                               const QDBusMessage& call) {
-        ++calls;
-        interactive = options.value(QStringLiteral("interactive"), true).toBool();
-        QString sender = call.service().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString path =
-            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
-        bus_.registerObject(path, QStringLiteral("org.freedesktop.portal.Request"), &request_,
-                            QDBusConnection::ExportAllSlots);
-        QTimer::singleShot(answer_.delayMs, this, [this, path] { respond(path); });
-        return QDBusObjectPath(path);
-    }
-
-  public:
-    int calls = 0;
-    bool interactive = true;
-    QString written;  // the file written for the last answer
-
-    FakeRequest request_;
-
-  private:
-    void respond(const QString& path) {
-        if (request_.closed) return;
-        QString uri;
-        const uint code = calls <= answer_.failFirst ? 1 : answer_.code;
-        const bool failedFirst = code != answer_.code;
-        if (!failedFirst && !answer_.name.isEmpty()) {
-            uri = QUrl::fromLocalFile(answer_.name).toString();
-        } else if (!failedFirst && !answer_.picture.isNull()) {
-            written = QStringLiteral("%1/Screenshot-%2.png").arg(dir_).arg(calls);
-            answer_.picture.save(written);
-            uri = QUrl::fromLocalFile(written).toString();
-        }
-        QDBusMessage response = QDBusMessage::createSignal(
-            path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-        QVariantMap results;
-        results.insert(QStringLiteral("uri"), uri);
-        response << code << results;
-        bus_.send(response);
-    }
-
-    QDBusConnection bus_;
-    Answer answer_;
-    QString dir_;
-};
-
-// The portal's permission store with one entry for the screenshot table.
-class FakePermissionStore : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.impl.portal.PermissionStore")
-  public:
-    explicit FakePermissionStore(QString answer) : answer_(std::move(answer)) {}
-
-  public Q_SLOTS:
-    QMap<QString, QStringList> Lookup(const QString&, const QString&, QDBusVariant& data) {
-        data = QDBusVariant(QVariant(0));
-        return {{QString(), {answer_}}};
-    }
-
-  private:
-    QString answer_;
-};
-
-// The fake portal (and a permission store) on a connection of their own.
-class PortalOnBus {
-  public:
-    PortalOnBus(Answer answer, const QString& dir, const QString& stored = {})
-        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                             QStringLiteral("fake-portal"))),
-          portal_(bus_, std::move(answer), dir),
-          store_(stored) {
-        bus_.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal_,
-                            QDBusConnection::ExportAllSlots);
-        registered_ = bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        if (!stored.isEmpty()) {
-            bus_.registerObject(QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
-                                &store_, QDBusConnection::ExportAllSlots);
-            bus_.registerService(QStringLiteral("org.freedesktop.impl.portal.PermissionStore"));
-        }
-    }
-    ~PortalOnBus() {
-        bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        bus_.unregisterService(QStringLiteral("org.freedesktop.impl.portal.PermissionStore"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
-    }
-    bool registered() const { return registered_; }
-    FakePortal& portal() { return portal_; }
-
-  private:
-    QDBusConnection bus_;
-    FakePortal portal_;
-    FakePermissionStore store_;
-    bool registered_ = false;
-};
-
-// Asks for frames as the main window does: once, then again whenever the capture says its
-// answer has come, with the event loop running in between.
-bool frameWithin(TFMXDesktopDuplication& capture, int ms) {
-    bool answered = false;
-    capture.setFrameNotify([&] { answered = true; });
-    if (capture.FrameGet()) return true;
+// The portal's file is removed once the picture is handed over, a moment later.
+bool goneWithin(const QString& path, int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (answered) {
-            answered = false;
-            if (capture.FrameGet()) return true;
-        }
-        const CaptureProgress progress = capture.progress();
-        if (progress == CaptureProgress::Refused || progress == CaptureProgress::Cancelled ||
-            progress == CaptureProgress::Failed)
-            return false;
-    }
-    return false;
-}
-
-bool sameAs(const Bitmap& bitmap, const QImage& want) {
-    if (bitmap.width() != want.width() || bitmap.height() != want.height()) return false;
-    for (int y = 0; y < want.height(); ++y) {
-        if (std::memcmp(bitmap.constBits() + std::size_t(y) * bitmap.pitch(), want.constScanLine(y),
-                        std::size_t(want.width()) * 4) != 0)
-            return false;
+    while (QFile::exists(path)) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
 }
@@ -246,7 +78,7 @@ TEST_F(PortalCapture, TheChosenMonitorsPartOfThePortalsPictureAndTheFileRemoved)
         ASSERT_TRUE(frameWithin(*c, 5000)) << index;
         const QRect part = index == 0 ? QRect(0, 0, 64, 48) : QRect(64, 0, 96, 48);
         EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_.copy(part))) << index;
-        EXPECT_FALSE(QFile::exists(fake.portal().written)) << "the portal's file is left behind";
+        EXPECT_TRUE(goneWithin(fake.portal().written, 2000)) << "the portal's file is left behind";
     }
     EXPECT_FALSE(fake.portal().interactive) << "the portal must not open its own dialog";
     EXPECT_EQ(fake.portal().calls, 2);
@@ -282,6 +114,37 @@ TEST_F(PortalCapture, WaitsForASlowAnswerWithoutBlocking) {
     EXPECT_EQ(c->progress(), CaptureProgress::AwaitingDesktop);
     ASSERT_TRUE(frameWithin(*c, 20000));
     EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+}
+
+TEST_F(PortalCapture, AFileStillBeingWrittenIsReadAgain) {
+    Answer late{0, desktop_};
+    late.completeAfterMs = 300;
+    PortalOnBus slow(late, dir_.path());
+    ASSERT_TRUE(slow.registered());
+    auto c = capture(oneMonitor(160, 48));
+    ASSERT_TRUE(frameWithin(*c, 5000));
+    EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+    EXPECT_TRUE(goneWithin(slow.portal().written, 2000)) << "the portal's file is left behind";
+}
+
+TEST_F(PortalCapture, GivenUpWhilePictureIsDecodedNothingArrivesAndTheFileGoes) {
+    // A whole desktop's PNG, whose decoding takes a while in its thread.
+    const QImage large = knownPicture(1920, 1080);
+    PortalOnBus fake({0, large}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    {
+        auto c = capture(oneMonitor(1920, 1080));
+        EXPECT_FALSE(c->FrameGet());
+        QElapsedTimer clock;
+        clock.start();
+        while (fake.portal().written.isEmpty() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The answer reaches this thread (through Qt's D-Bus thread) and is taken in, the
+        // decoding starts; then the capture is given up.
+        QThread::msleep(50);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(goneWithin(fake.portal().written, 3000)) << "the portal's file is left behind";
 }
 
 TEST_F(PortalCapture, AFailureTheDesktopAnswersIsAskedOnceMore) {
@@ -514,5 +377,3 @@ TEST(PortalCrop, Cases) {
 
 }  // namespace
 }  // namespace tessarin
-
-#include "portal_capture_test.moc"

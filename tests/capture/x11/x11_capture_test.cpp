@@ -24,6 +24,7 @@
 #include "capture/x11/x11_error_trap.h"
 #include "capture/x11/x11_grab_cache.h"
 #include "capture/x11/x11_graphics_api.h"
+#include "capture/x11/x11_shm_segment.h"
 
 namespace tessarin {
 namespace {
@@ -329,6 +330,42 @@ TEST_F(X11Capture, ErrorTrapCatchesRefusedRequestsAndRestoresTheHandler) {
         EXPECT_FALSE(trap.failed());
     }
     EXPECT_EQ(XSetErrorHandler(before), countingHandler);
+}
+
+// Xvfb with --tcp: a client that reaches the server over TCP, as from another machine, has its
+// shared memory refused. That refusal ends nowhere but in the trap (Xlib's default handler,
+// which ends the process, is the program's own here), and the capture still works.
+int errorsSeen = 0;
+int countErrors(Display*, XErrorEvent*) {
+    ++errorsSeen;
+    return 0;
+}
+
+TEST_F(X11Capture, RemoteServerRefusesSharedMemoryQuietly) {
+    const std::string display = std::getenv("DISPLAY");
+    const std::string remote = "127.0.0.1" + display.substr(display.find(':'));
+    DisplayPtr tcp(XOpenDisplay(remote.c_str()));
+    ASSERT_NE(tcp, nullptr) << "no TCP connection to " << remote << " (Xvfb without --tcp?)";
+    ASSERT_TRUE(XShmQueryExtension(tcp.get()));
+    const XErrorHandler before = XSetErrorHandler(countErrors);
+    errorsSeen = 0;
+    EXPECT_EQ(X11ShmSegment::create(tcp.get(), 4096), nullptr);
+    XSync(tcp.get(), False);
+    EXPECT_EQ(errorsSeen, 0) << "an X error of the refused segment reached the program";
+
+    screen.paintPattern();
+    setenv("DISPLAY", remote.c_str(), 1);
+    for (const auto& m : kMethods) {
+        SCOPED_TRACE(m.name);
+        TFMXDesktopDuplication capture(makeX11GraphicsApi(m.method), 0, screenRect);
+        ASSERT_TRUE(capture.isCreated());
+        ASSERT_TRUE(capture.FrameGet());
+        expectPattern(*capture.Bitmap(), screenRect);
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    XSync(tcp.get(), False);
+    EXPECT_EQ(errorsSeen, 0);
+    XSetErrorHandler(before);
 }
 
 // Xvfb with --screen 3200x1080x24 and monitors 1920x1080+0+0 and 1280x1024+1920+0.

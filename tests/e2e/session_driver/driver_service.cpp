@@ -33,6 +33,11 @@ void DriverService::Screenshot(const QString& path) {
     failIf(desktop_->screenshot(path));
 }
 
+void DriverService::ScreenshotOutput(const QString& path, const QString& output) {
+    failIf(kde_ ? kde_->screenshotOutput(path, output)
+                : QStringLiteral("one output's screenshot is KDE's only"));
+}
+
 QString DriverService::ScreenshotTimes(int count) {
     // GNOME Shell writes its picture to a file as part of the call; KWin hands over raw pixels.
     const QString path =

@@ -23,6 +23,8 @@ class DriverService : public QObject, protected QDBusContext {
     Q_SCRIPTABLE void Keys(const QString& chord);
     Q_SCRIPTABLE void Pointer(int x, int y, int button);
     Q_SCRIPTABLE void Screenshot(const QString& path);
+    // KDE only: one output's own picture.
+    Q_SCRIPTABLE void ScreenshotOutput(const QString& path, const QString& output);
     // Times `count` of the desktop's own screenshot calls: "median min max" in milliseconds.
     Q_SCRIPTABLE QString ScreenshotTimes(int count);
     Q_SCRIPTABLE QByteArray Clipboard(const QString& mimeType);

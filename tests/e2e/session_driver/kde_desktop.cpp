@@ -113,6 +113,14 @@ QString KdeDesktop::pointer(int x, int y, int button) {
 }
 
 QString KdeDesktop::screenshot(const QString& path) {
+    return capture(QStringLiteral("CaptureWorkspace"), {}, path);
+}
+
+QString KdeDesktop::screenshotOutput(const QString& path, const QString& output) {
+    return capture(QStringLiteral("CaptureScreen"), {output}, path);
+}
+
+QString KdeDesktop::capture(const QString& method, const QVariantList& args, const QString& path) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return QStringLiteral("no pipe");
     // KWin writes the pixels into the pipe once it has answered; read them alongside.
@@ -127,10 +135,11 @@ QString KdeDesktop::screenshot(const QString& path) {
         // The call holds a copy of the pipe's writing end: it goes before the reading ends.
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
-            QStringLiteral("org.kde.KWin.ScreenShot2"), QStringLiteral("CaptureWorkspace"));
+            QStringLiteral("org.kde.KWin.ScreenShot2"), method);
         QVariantMap options;
         options.insert(QStringLiteral("native-resolution"), true);
-        call.setArguments({options, QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]))});
+        call.setArguments(QVariantList(args)
+                          << options << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])));
         ::close(fds[1]);
         reply = bus_.call(call, QDBus::Block, kTimeoutMs);
     }

@@ -2,7 +2,8 @@
 //   session_driver serve gnome|kde      the service, on the session bus, until `quit`
 //   session_driver keys CHORD           e.g. ctrl+alt+g, Return, shift+Tab
 //   session_driver pointer X Y [click]  moves the pointer (logical units), clicks the left button
-//   session_driver screenshot OUT.png   the whole desktop at its pixels
+//   session_driver screenshot OUT.png [OUTPUT]
+//                                       the whole desktop at its pixels, or (KDE) one output's
 //   session_driver screenshot-times N   N of the desktop's own screenshot calls timed:
 //                                       "median min max" in milliseconds
 //   session_driver clipboard [MIME]     the clipboard's content (image/png) on standard output
@@ -87,6 +88,8 @@ int main(int argc, char* argv[]) {
     }
     if (command == QLatin1String("screenshot") && a.size() == 2)
         return call(QStringLiteral("Screenshot"), {QFileInfo(a[1]).absoluteFilePath()});
+    if (command == QLatin1String("screenshot") && a.size() == 3)
+        return call(QStringLiteral("ScreenshotOutput"), {QFileInfo(a[1]).absoluteFilePath(), a[2]});
     if (command == QLatin1String("screenshot-times") && a.size() == 2)
         return call(QStringLiteral("ScreenshotTimes"), {a[1].toInt()});
     if (command == QLatin1String("clipboard") && a.size() <= 2)
@@ -94,9 +97,9 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("windows") && a.size() == 1)
         return call(QStringLiteral("Windows"), {});
     if (command == QLatin1String("quit") && a.size() == 1) return call(QStringLiteral("Quit"), {});
-    std::fprintf(
-        stderr,
-        "usage: session_driver serve gnome|kde | keys CHORD | pointer X Y [click]"
-        " | screenshot OUT.png | screenshot-times N | clipboard [MIME] | windows | quit\n");
+    std::fprintf(stderr,
+                 "usage: session_driver serve gnome|kde | keys CHORD | pointer X Y [click]"
+                 " | screenshot OUT.png [OUTPUT] | screenshot-times N | clipboard [MIME] | windows "
+                 "| quit\n");
     return 2;
 }
