@@ -78,6 +78,16 @@ same_picture() {
     [ "$diff" = "0" ] || { echo "$diff pixels differ" >&2; return 1; }
 }
 
+# keep_pictures NAME FILE...: a failed comparison's pictures, with the screen as it is now, go to
+# failed-NAME-TIME/ in the test's working folder (CTest's build/tests/e2e), to be looked at
+keep_pictures() {
+    local dir
+    dir=$PWD/failed-$1-$(date +%H%M%S)
+    shift
+    mkdir -p "$dir" && cp "$@" "$dir/" && screenshot "$dir/screen-now.png" &&
+        echo "the pictures are kept in $dir" >&2
+}
+
 # crop_of SOURCE WxH+X+Y OUT
 crop_of() { $IM_CONVERT "$1" -crop "$2" +repage -alpha off "$3"; }
 
