@@ -10,8 +10,25 @@ IM_CONVERT=/usr/bin/convert     # the real ImageMagick, whatever else is first o
 IM_COMPARE=/usr/bin/compare
 IM_IMPORT=/usr/bin/import
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    e2e_stopped=1
+    echo "FAIL: $*" >&2
+    program_report
+    exit 1
+}
 note() { echo "--- $*"; }
+# A command that fails outside a test of its own ends the script (set -e): say which.
+set -E
+trap '[ -n "${e2e_stopped:-}" ] || { e2e_stopped=1
+    echo "FAIL: $(basename "${BASH_SOURCE[0]}"):$LINENO: \"$BASH_COMMAND\" failed" >&2
+    program_report; }' ERR
+# Whether the program still runs, and the end of its output.
+program_report() {
+    [ -n "${PID:-}" ] || return 0
+    has_ended "$PID" && echo "--- the program has ended" >&2
+    [ -s "${WORK:-}/out.log" ] && { echo "--- its output:" >&2; tail -n 20 "$WORK/out.log" >&2; }
+    return 0
+}
 
 # wait_for COMMAND...: retries for up to 10 s
 wait_for() {
