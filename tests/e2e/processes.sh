@@ -11,8 +11,8 @@
 #                                  holds VAR=VALUE: what D-Bus activated or what daemonized, for
 #                                  example everything of a session's XDG_RUNTIME_DIR
 #   proc_folder DIR...             removed at the end, once the processes have gone
-#   proc_display N                 the X display N that the script's server serves: its lock and
-#                                  socket files go at the end (they stay when the server is killed)
+#   proc_display N                 the X display N that the script's server serves, for the run's
+#                                  leftover check (what still runs on it)
 #   proc_on_exit COMMAND           run at the end once the tracked processes have gone, before
 #                                  the rest (wineserver -k, apt-get purge, ...); may fail
 #   proc_no_scan                   see below; for a script whose commands start shared services
@@ -179,15 +179,6 @@ _proc_finish() {
         [[ "$spared" == *" $pid "* ]] || found+=("$pid")
     done <"$state/found"
     _proc_end_found 5 "${found[@]}"
-    # The X server's files, once it has gone (a killed server leaves them; a later server on
-    # the same number clears a stale lock, but the socket file stays in the way of others).
-    if [ -f "$state/displays" ]; then
-        while read -r line; do
-            pid=$(tr -dc 0-9 2>/dev/null <"/tmp/.X$line-lock" || true)
-            if [ -n "$pid" ] && ! _proc_gone "$pid"; then continue; fi
-            rm -f "/tmp/.X$line-lock" "/tmp/.X11-unix/X$line"
-        done <"$state/displays"
-    fi
     if [ -f "$state/folders" ]; then
         while read -r dir; do
             [ -n "$dir" ] && [ "$dir" != / ] || continue
@@ -349,7 +340,7 @@ proc_no_scan() { : >"$_proc_state/no-scan"; }
 
 _proc_exit() {
     local rc=$1 i guard
-    trap - EXIT INT TERM HUP
+    trap - EXIT INT TERM HUP ERR
     set +e +u
     _proc_end_tracked "$_proc_state"
     for ((i = ${#_proc_hooks[@]} - 1; i >= 0; i--)); do eval "${_proc_hooks[i]}"; done
