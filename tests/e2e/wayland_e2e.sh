@@ -254,7 +254,8 @@ note "a second start asks sway to bring the tool bar forward"
 # The tool bar's view as sway sees it: "FOCUSED URGENT".
 view_state() {
     swaymsg -t get_tree |
-        jq -r '.. | objects | select(.app_id? == "tessarin" and .type == "con")
+        jq -r --arg id "$app_id" '.. | objects
+               | select(.app_id? == $id and (.type == "con" or .type == "floating_con"))
                | "\(.focused) \(.urgent)"' | head -n1
 }
 second_start() {
