@@ -8,13 +8,13 @@ set -euo pipefail
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
        libx11-dev libxcb1-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev libpng-dev
        fonts-ipafont-gothic fonts-liberation2
-       libwayland-dev libwayland-bin wayland-protocols qt6-wayland
+       libwayland-dev libwayland-bin wayland-protocols qt6-wayland libglib2.0-dev
        qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-utils x11-utils
       openbox imagemagick clang libclang-rt-dev
-      sway grim wtype wl-clipboard jq dbus dbus-daemon passwd
+      sway grim wtype wl-clipboard jq dbus dbus-daemon passwd procps
       xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
-      xfwm4 kwin-x11 kwin-style-breeze mutter)
+      xfwm4 kwin-x11 kwin-style-breeze mutter libglib2.0-bin)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
 # The Debian package: CPack's dependency computation (dpkg-shlibdeps, file) and the checkers.
 package=(dpkg-dev file lintian desktop-file-utils appstream)
@@ -22,12 +22,15 @@ package=(dpkg-dev file lintian desktop-file-utils appstream)
 # portals (tests/e2e/desktop_session.sh). KDE's portal builds its QML dialogs even for a
 # screenshot that asks nothing, and needs these QML modules and Plasma's dialogs for that (and
 # the PipeWire one for its screen-cast dialog). WirePlumber links screen casts; libpipewire's
-# headers build the screen-cast probe of bench/desktop.
+# headers build the screen-cast probe of bench/desktop. The tool bar's tests: GNOME's settings
+# daemon runs its custom shortcuts, XWayland its X11 windows; kbuildsycoca5 lets KDE find a new
+# desktop entry.
 desktops=(gnome-shell xdg-desktop-portal-gnome kwin-wayland xdg-desktop-portal-kde qtwayland5
           qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
           qml-module-qtquick-window2 qml-module-qtquick-templates2 qml-module-qtgraphicaleffects
           qml-module-org-kde-pipewire plasma-workspace plasma-wayland-protocols xdg-user-dirs
-          wireplumber libpipewire-0.3-dev)
+          wireplumber libpipewire-0.3-dev
+          gnome-settings-daemon xwayland libkf5service-bin)
 # Only to draw the program's icons again from their vector form (scripts/render-icons.sh).
 icons=(librsvg2-bin)
 

@@ -4,11 +4,12 @@
 # wine and the smoke test of tessarin.exe. Leaves no process behind; exits non-zero on any
 # failure. Safe to run again: the SDK is unpacked and the wine prefix made only when missing.
 #   test-windows.sh [--build-only]     (--build-only: stop after the build, run nothing)
+# TESSARIN_QT_SDK names the SDK archive when it is elsewhere (a checkout in another folder).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$repo/build-win
-sdk=$repo/../shared/qt-windows/qt6-win64-sdk.tar.xz
+sdk=${TESSARIN_QT_SDK:-$repo/../shared/qt-windows/qt6-win64-sdk.tar.xz}
 
 fail() {
     echo "test-windows.sh: $*" >&2
@@ -26,12 +27,15 @@ wine_tools() {
     [ -n "$wine" ] && [ -n "$wineserver" ] || fail "wine is missing (Debian packages wine wine64)"
 }
 
-# Runs inside the Xvfb: one wine server for everything, stopped on every way out.
+# Runs inside the Xvfb: one wine server for everything, stopped on every way out (with what
+# else the script started: tests/e2e/processes.sh).
 inside_xvfb() {
+    # shellcheck source=../tests/e2e/processes.sh
+    . "$repo/tests/e2e/processes.sh"
     wine_tools
     export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINELOADER=$wine
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    # Global, not local: the exit trap reads it after this function has returned.
+    # Global, not local: the clean-up reads it after this function has returned.
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/tessarin-wine.XXXXXX")
     stop_wine() {
         "$wineserver" -k 2>/dev/null || true
@@ -39,7 +43,7 @@ inside_xvfb() {
         exec 7>&- 2>/dev/null || true
         rm -f "$fifo"
     }
-    trap stop_wine EXIT
+    proc_on_exit stop_wine
 
     if [ ! -f "$WINEPREFIX/.tessarin-ready" ]; then
         echo "--- making the wine prefix $WINEPREFIX"
@@ -66,15 +70,16 @@ inside_xvfb() {
     mkfifo "$fifo"
     exec 7<>"$fifo"
     "$wine" cmd.exe /k <"$fifo" >/dev/null 2>&1 &
+    proc_track $!
     sleep 2
 
     local rc=0
     echo "--- tests under wine"
     # One at a time: the tests share one screen and one wine desktop, and a test that captures
     # the screen or injects keys must not meet another test's window.
-    ctest --test-dir "$build" --output-on-failure --timeout 300 || rc=1
+    proc_run ctest --test-dir "$build" --output-on-failure --timeout 300 || rc=1
     echo "--- smoke test of tessarin.exe"
-    "$repo/tests/e2e_windows/smoke.sh" "$build" || rc=1
+    proc_run "$repo/tests/e2e_windows/smoke.sh" "$build" || rc=1
     return $rc
 }
 

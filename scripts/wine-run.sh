@@ -8,6 +8,11 @@
 # Keep one `wineserver -p` running around many calls (scripts/test-windows.sh does), otherwise
 # each call starts and waits for its own server.
 set -euo pipefail
+# The program is ended on every way out. Not what it leaves: wine's server and services belong
+# to the prefix and outlive one program (scripts/test-windows.sh ends them).
+# shellcheck source=../tests/e2e/processes.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/processes.sh"
+proc_no_scan
 
 bare=0
 if [ "${1:-}" = --bare ]; then
@@ -52,11 +57,12 @@ fi
 # that live on with the wine server and inherit the program's stdout and stderr. Were those the
 # caller's pipes, ctest would wait for them to close until its timeout; so the program writes to
 # files that are passed on once it has ended.
-out=$(mktemp)
-err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
+files=$(mktemp -d)
+proc_folder "$files"
+out=$files/out
+err=$files/err
 set +e
-"$loader" "$@" >"$out" 2>"$err"
+proc_run "$loader" "$@" >"$out" 2>"$err"
 rc=$?
 set -e
 cat "$out"

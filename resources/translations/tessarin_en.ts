@@ -2,10 +2,42 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
-    <name>tessarin::Application</name>
+    <name>tessarin::DesktopShortcuts</name>
     <message>
-        <source>Wayland のセッションで画面をキャプチャーするには、Qt の Wayland プラットフォームで起動してください（QT_QPA_PLATFORM=wayland）。</source>
-        <translation>To capture the screen in a Wayland session, start Tessarin on Qt&apos;s Wayland platform (QT_QPA_PLATFORM=wayland).</translation>
+        <source>デスクトップのショートカット機能に登録したキーです。デスクトップが別のキーを割り当てている場合は、デスクトップの設定で変更できます。</source>
+        <translation>Keys registered with the desktop&apos;s shortcut service. If the desktop assigned other keys, you can change them in the desktop&apos;s settings.</translation>
+    </message>
+    <message>
+        <source>デスクトップにショートカットの登録を問い合わせています。</source>
+        <translation>Asking the desktop to register the shortcuts.</translation>
+    </message>
+    <message>
+        <source>デスクトップがショートカットの登録を断りました。</source>
+        <translation>The desktop refused to register the shortcuts.</translation>
+    </message>
+    <message>
+        <source>GNOME にはアプリがショートカットを登録する機能がありません。下のボタンで GNOME のカスタムショートカットに登録できます。</source>
+        <translation>GNOME does not let applications register shortcuts. The button below adds them to GNOME&apos;s custom shortcuts.</translation>
+    </message>
+    <message>
+        <source>このデスクトップにはアプリがショートカットを登録する機能がありません。デスクトップのキーボード設定で tessarin --capture、--minimise、--quit をキーに割り当ててください。</source>
+        <translation>This desktop does not let applications register shortcuts. Assign tessarin --capture, --minimise and --quit to keys in the desktop&apos;s keyboard settings.</translation>
+    </message>
+    <message>
+        <source>登録済み</source>
+        <translation>Registered</translation>
+    </message>
+    <message>
+        <source>確認中</source>
+        <translation>Checking</translation>
+    </message>
+    <message>
+        <source>未登録</source>
+        <translation>Not registered</translation>
+    </message>
+    <message>
+        <source>GNOME の設定に書き込めませんでした。</source>
+        <translation>Could not write GNOME&apos;s settings.</translation>
     </message>
 </context>
 <context>
@@ -236,6 +268,33 @@ Back to the tool bar</translation>
     <message>
         <source>キーの文字色</source>
         <translation>Text colour</translation>
+    </message>
+    <message>
+        <source>デスクトップ</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>GNOMEのショートカットに登録</source>
+        <translation>Add to GNOME shortcuts</translation>
+    </message>
+    <message>
+        <source>GNOME のキーボード設定のカスタムショートカットに、[Ctrl]+[Alt]+変更後のキーで Tessarin の画面選択モード・最小化・終了を実行するショートカットを登録します。</source>
+        <translation>Adds custom shortcuts to GNOME&apos;s keyboard settings that run Tessarin&apos;s capture mode, minimise and quit with [Ctrl]+[Alt]+the keys chosen here.</translation>
+    </message>
+    <message>
+        <source>登録を削除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Tessarin が GNOME のカスタムショートカットに登録したものを削除します。</source>
+        <translation>Removes the custom shortcuts Tessarin added to GNOME.</translation>
+    </message>
+</context>
+<context>
+    <name>tessarin::TitleStrip</name>
+    <message>
+        <source>Tessarinを閉じる</source>
+        <translation>Close Tessarin</translation>
     </message>
 </context>
 </TS>

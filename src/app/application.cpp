@@ -3,27 +3,29 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
-#include <QMessageBox>
 #include <QTimer>
-#include <array>
 #include <cstdio>
 #include <memory>
 
+#include "app/desktop_shortcut_rules.h"
+#include "app/desktop_shortcuts.h"
 #include "app/instance_channel.h"
 #include "app/instance_requests.h"
 #include "app/interface_language.h"
-#include "app/portal_shortcuts.h"
-#include "capture/factory/session_capture.h"
+#include "app/kwin_keep_above.h"
 
 #include "dialogs/tform2.h"
 #include "dialogs/tform4.h"
 #include "main_window/tform1.h"
 #include "settings/settings.h"
+#include "tessarin_version.h"
 
 namespace tessarin {
 
 int runApplication(QApplication& app, InstanceServer* instance) {
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
+    // Ties the windows to the installed desktop entry (the Wayland app id; KDE and GNOME on X11).
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSARIN_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessarin/icon.png")));
     // The texts follow the desktop's language; every window reads them at its creation.
     const InterfaceLanguage language = chooseInterfaceLanguage(QLocale::system().uiLanguages());
@@ -48,36 +50,28 @@ int runApplication(QApplication& app, InstanceServer* instance) {
                      qPrintable(instance->problem()));
     }
 
-    // On Wayland the desktop's global-shortcuts portal gives the [Ctrl]+[Alt]+letter shortcuts
-    // where it exists; the About window's key monitoring switch stops them with the poll.
-    PortalShortcuts portalShortcuts;
-    QObject::connect(&portalShortcuts, &PortalShortcuts::activated, Form1, [](int action) {
-        if (Form1 && Form1->TtimKeyGet->isActive()) Form1->shortcutAction(action);
-    });
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && PortalShortcuts::available()) {
-        std::array<QChar, 3> letters;
-        for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = QChar(keyCode[i]);
-        portalShortcuts.start(letters);
-    }
+    // On Wayland the desktop binds the [Ctrl]+[Alt]+letter shortcuts: through its global-shortcuts
+    // portal where it has one (asked once the tool bar is up; the answer comes later), through
+    // GNOME's own custom shortcuts when the user asks for them.
+    const bool programReadsKeys = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    DesktopShortcuts desktopShortcuts(
+        Form1, Form4, programReadsKeys,
+        !programReadsKeys && currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "GNOME")
+            ? GnomeShortcuts::open()
+            : nullptr);
+
+    // KDE Plasma keeps a Wayland window above the others only when KWin is asked to.
+    KWinKeepAbove keepAbove(QStringLiteral(TESSARIN_APP_ID));
 
     Form1->show();
-    const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
-    if (chooseSessionCapture(waylandDisplay.toStdString(),
-                             QGuiApplication::platformName().toStdString()) ==
-        SessionCapture::NeedsWaylandPlatform) {
-        std::fprintf(stderr,
-                     "tessarin: this is a Wayland session, but the windows use the %s platform: "
-                     "capture needs Qt's Wayland platform (QT_QPA_PLATFORM=wayland)\n",
-                     qPrintable(QGuiApplication::platformName()));
-        auto* box = new QMessageBox(
-            QMessageBox::Information, QStringLiteral("Tessarin"),
-            QCoreApplication::translate("tessarin::Application",
-                                        "Wayland のセッションで画面をキャプチャーするには、"
-                                        "Qt の Wayland プラットフォームで起動してください"
-                                        "（QT_QPA_PLATFORM=wayland）。"),
-            QMessageBox::Ok, Form1);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+    desktopShortcuts.start();
+    QObject::connect(&keepAbove, &KWinKeepAbove::finished, [](bool running) {
+        if (!running)
+            std::fprintf(stderr, "tessarin: KWin could not be asked to keep the windows above\n");
+    });
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "KDE")) {
+        keepAbove.start();
     }
     const int rc = app.exec();
 

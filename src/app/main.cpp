@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "app/desktop_shortcut_rules.h"
 #include "app/instance_channel.h"
 #include "app/instance_command.h"
+#include "app/window_platform.h"
+#include "platform/gnome_layout.h"
 
 namespace {
 // A command to the running program needs no windowing system: it is handled before one is
@@ -67,11 +70,17 @@ int main(int argc, char* argv[]) {
             tessarin::sendInstanceRequest({tessarin::InstanceCommand::Show, activationToken()},
                                           instance.address(), kRunningProgramWaitMs));
     }
-    // In a Wayland session the windows go to the compositor directly (Qt 6.4 would choose X11
-    // on GNOME), unless the user asked for a platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
+    // The windows' platform in a Wayland session (window_platform.h), unless the user named one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        tessarin::SessionFacts facts;
+        facts.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        facts.xwayland = !qEnvironmentVariableIsEmpty("DISPLAY");
+        facts.gnome = tessarin::currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "GNOME");
+        facts.scaledFramebuffers =
+            facts.wayland && facts.gnome && tessarin::gnomeScalesMonitorFramebuffers();
+        if (const auto platform = tessarin::windowPlatform(facts))
+            qputenv("QT_QPA_PLATFORM", platform->c_str());
+    }
     QApplication app(argc, argv);
     const tessarin::StartRequest request =
         tessarin::parseStartArguments(QCoreApplication::arguments().mid(1));

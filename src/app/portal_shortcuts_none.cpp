@@ -7,14 +7,12 @@ class PortalShortcuts::Session {};
 
 PortalShortcuts::PortalShortcuts(const QString&, QObject* parent) : QObject(parent) {}
 PortalShortcuts::~PortalShortcuts() = default;
-bool PortalShortcuts::available(const QString&) {
-    return false;
+void PortalShortcuts::bind(const std::array<QChar, 3>&) {}
+PortalShortcuts::Status PortalShortcuts::status() const {
+    return Status::NoPortal;
 }
-bool PortalShortcuts::start(const std::array<QChar, 3>&) {
-    return false;
-}
-bool PortalShortcuts::bound() const {
-    return false;
+std::array<QString, 3> PortalShortcuts::triggers() const {
+    return {};
 }
 
 }  // namespace tessarin

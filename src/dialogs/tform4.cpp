@@ -129,6 +129,7 @@ void TForm4::FormCreate() {
         edHenkoG[i]->setText(letter);
     }
     ColorComboBox1->setColor(kiiIro);
+    desktopShortcutsCreate();
 }
 
 void TForm4::botanCreate() {
@@ -187,6 +188,7 @@ void TForm4::botanClick(QPushButton* sender) {
         keyCode[i] = keyCodeOf(keyMoji[i]);
     }
     updateLetterButtons();
+    Q_EMIT lettersChanged();
 }
 
 void TForm4::updateLetterButtons() {

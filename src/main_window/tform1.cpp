@@ -167,6 +167,7 @@ TForm1::TForm1(QWidget* parent)
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::updateDisplays);
 
     setUpFrameHelpers();
+    setUpLook();
     setUpFramingHelpers();
     FormCreate();
     TtimKeyGet->start();
@@ -263,6 +264,8 @@ bool TForm1::event(QEvent* event) {
         minimiseAllowed_ = false;
         allowMinimise(winId(), false);
     }
+    // The compositor's answer to full screen on or off (Wayland, tform1_look.cpp).
+    if (event->type() == QEvent::Resize) compositorResized();
     switch (event->type()) {
         case QEvent::Show:
         case QEvent::Move:

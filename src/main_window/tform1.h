@@ -15,6 +15,7 @@
 #include "capture/window_list.h"
 #include "main_window/capture_rules.h"
 #include "main_window/tool_bar_geometry.h"
+#include "main_window/tool_bar_look.h"
 #include "settings/settings.h"
 
 class QFileDialog;
@@ -29,6 +30,7 @@ namespace tessarin {
 
 class FitImageView;
 class SelectionFrame;
+class TitleStrip;
 class KeyState;
 class Loupe;
 class RectOutline;
@@ -125,6 +127,7 @@ class TForm1 : public QWidget {
     void setLoupeEnabled(bool enabled);
 
     // Components, named as the rest of the program knows them.
+    TitleStrip* titleStrip = nullptr;  // the program's own title strip, where the desktop has none
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
     QPushButton* btnGet = nullptr;
@@ -206,6 +209,20 @@ class TForm1 : public QWidget {
     FrameMargins currentFrameMargins() const;
     void leaveToolBar();
     void restoreToolBar();
+    // Where the tool bar's look depends on the desktop (tform1_look.cpp): its own title strip,
+    // and how it keeps out of the picture without leaving its place (Wayland).
+    void setUpLook();
+    void takeOutOfPicture(QScreen* screen);
+    void prepareFullScreen(QScreen* screen);
+    void setSeeThrough(bool seeThrough);
+    void showPictureFullScreen(QScreen* screen);
+    void revealPicture();
+    void compositorResized();
+    void backToToolBarLook();
+    // Wayland: the tool bar's size waits until the compositor has ended full screen.
+    bool sizeOnceRestored(QSize size);
+    void applyRestoredSize();
+    bool outOfPicture() const;
     void showCaptured();
     void returnWithCaptureError();
     // Capture objects whose picture is the desktop's answer (tform1_desktop_answer.cpp).
@@ -255,6 +272,14 @@ class TForm1 : public QWidget {
     // Waiting, with timChap stopped, for the desktop's answer to the capture object's request.
     bool awaitingDesktop_ = false;
     CaptureUse nextCaptureUse_ = CaptureUse::Capture;
+    ToolBarLook look_;
+    bool seeThrough_ = false;     // the window stays with nothing drawn (Wayland)
+    QSize toolBarSize_;           // the window's size when it left the tool bar
+    bool revealPending_ = false;  // the picture shows once the window has turned full screen
+    QSize sizeAsked_;             // the window's size when full screen was asked on or off
+    QTimer* revealTimer_ = nullptr;
+    QSize restoredSize_;  // the tool bar's size, set once full screen has ended
+    QTimer* restoreTimer_ = nullptr;
 };
 
 extern TForm1* Form1;

@@ -10,8 +10,6 @@
 
 #include "capture/monitor_choice.h"
 #include "dialogs/tform2.h"
-#include "platform/full_screen.h"
-#include "platform/window_manager.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/selection_frame.h"
 
@@ -74,19 +72,9 @@ void TForm1::gamenGetModo() {
     selStartX = offsetX + 15.0f;
     selStartY = offsetY + 15.0f;
 
-    // The window is hidden before it turns full screen, so nothing of it shows in the picture.
-    hide();
+    // Nothing of the tool bar may show in the picture (tform1_look.cpp).
     QScreen* screen = displayScreen(monitorNum);
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (windowHandle()) windowHandle()->setScreen(screen);
-    // Under a window manager the hidden window keeps the tool bar's geometry: the manager maps
-    // it full screen and keeps that geometry as the one to restore (one that filled the screen
-    // would be taken for a maximised window, whose place the manager keeps). Without one,
-    // nobody else makes the window cover the display.
-    managerDoesFullScreen_ = onX11() && windowManagerDoesFullScreen();
-    if (!managerDoesFullScreen_) setGeometry(screen->geometry());
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    takeOutOfPicture(screen);
 
     Selection1->setPosition(selStartX, selStartY);
     Selection1->show();
@@ -140,16 +128,14 @@ void TForm1::timChapTimer() {
     startFramingHelpers();
     timChap->stop();
     timChap->setInterval(200);
-    if (!isVisible()) showCaptured();
+    if (outOfPicture()) showCaptured();
 }
 
 void TForm1::showCaptured() {
     Panel2->hide();
     Image1->setPictureShown(true);
     QScreen* screen = displayScreen(monitorNum);
-    if (!managerDoesFullScreen_) setGeometry(screen->geometry());
-    showFullScreen();
-    coverMonitorExactly(winId());
+    showPictureFullScreen(screen);
     // Keep the frame on the picture as the view shows it full screen: the picture view fills
     // the whole window then. A window manager sizes the window a moment later; the view may
     // still have the tool bar's size here.
@@ -161,8 +147,10 @@ void TForm1::showCaptured() {
     Selection1->setPosition(p.x + float(area.left()), p.y + float(area.top()));
     Image1->setCursor(Qt::CrossCursor);  // a drag beside the frame draws a new one
     placeMarker();
-    Panel4->show();
-    Panel4->raise();
+    if (!seeThrough_) {
+        Panel4->show();
+        Panel4->raise();
+    }
     raise();
     activateWindow();
     setFocus(Qt::OtherFocusReason);
@@ -191,14 +179,17 @@ void TForm1::restoreToolBar() {
     // none. The client goes where the old frame margins put it, with the size they leave: right
     // after full screen the window has no frame, and margins of 0 would misplace it.
     setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMinimized));
+    backToToolBarLook();
     Panel2->show();
     Panel4->hide();
     Image1->setPictureShown(false);
     const ClientRect r =
         framedClientRect(toolBarFramePos_.x(), toolBarFramePos_.y(), toolBarMargins_, kToolBarWidth,
                          kToolBarHeight, kMinimumClientWidth, kMinimumClientHeight);
-    setFixedSize(r.width, r.height);
-    setGeometry(r.x, r.y, r.width, r.height);
+    if (!sizeOnceRestored(QSize(r.width, r.height))) {
+        setFixedSize(r.width, r.height);
+        setGeometry(r.x, r.y, r.width, r.height);
+    }
     appliedFrameMargins_ = toolBarMargins_;
     toolBarLeft_ = false;
     show();

@@ -9,6 +9,7 @@
 
 #include "export/image_export.h"
 #include "widgets/fit_image_view.h"
+#include "widgets/front_dialog.h"
 #include "widgets/selection_frame.h"
 
 namespace tessarin {
@@ -72,7 +73,8 @@ void TForm1::mnCopyClick() {
     box->setObjectName(QStringLiteral("copiedMessage"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Ok);
-    box->open();
+    // Over the full-screen window, which may keep the keyboard: the confirmation takes it.
+    openInFront(box);
 }
 
 void TForm1::mnToFileClick() {
@@ -91,7 +93,7 @@ void TForm1::mnToFileClick() {
     }
     SaveDialog1->setDefaultSuffix(nameFilterSuffix(SaveDialog1->selectedNameFilter()));
     SaveDialog1Show();
-    if (SaveDialog1->exec() != QDialog::Accepted) return;
+    if (execInFront(*SaveDialog1) != QDialog::Accepted) return;
     const QStringList files = SaveDialog1->selectedFiles();
     if (files.isEmpty()) return;
     saveImageFile(cropBitmap, files.first());

@@ -12,6 +12,7 @@
 #include "dialogs/tform4.h"
 #include "main_window/shortcut_rules.h"
 #include "platform/key_state.h"
+#include "widgets/front_dialog.h"
 
 namespace tessarin {
 
@@ -48,7 +49,9 @@ void TForm1::TtimKeyGetTimer() {
 
 TForm1::ShortcutBlock TForm1::shortcutBlock() const {
     // A modal window of ours first: it is what the user sees, in capture mode too.
-    if (const QWidget* modal = QApplication::activeModalWidget()) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) modal = dialogInFront();
+    if (modal) {
         if (modal == Form4) return ShortcutBlock::ShortcutWindow;
         if (modal == Form2) return ShortcutBlock::AboutWindow;
         if (SaveDialog1 && modal == SaveDialog1) return ShortcutBlock::SaveDialog;

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "widgets/front_dialog.h"
+
 namespace tessarin {
 
 QString errorReportText(const QString& message) {
@@ -13,7 +15,7 @@ void showErrorReport(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tessarin"), errorReportText(text),
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("errorReport"));
-    box.exec();
+    execInFront(box);
 }
 
 }  // namespace tessarin

@@ -19,6 +19,7 @@
 #include "main_window/tform1.h"
 #include "platform/fake_key_state.h"
 #include "test_application.h"
+#include "widgets/front_dialog.h"
 
 namespace tessarin {
 namespace {
@@ -93,6 +94,7 @@ class InstanceRequests : public ::testing::Test {
         QTimer::singleShot(50, [&] {
             check();
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            if (QDialog* front = dialogInFront()) front->reject();
         });
         open();
     }

@@ -5,40 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QThread>
 #include <functional>
 #include <vector>
 
-struct FakeShortcut {
-    QString id;
-    QVariantMap properties;
-};
-QDBusArgument& operator<<(QDBusArgument& a, const FakeShortcut& s) {
-    a.beginStructure();
-    a << s.id << s.properties;
-    a.endStructure();
-    return a;
-}
-const QDBusArgument& operator>>(const QDBusArgument& a, FakeShortcut& s) {
-    a.beginStructure();
-    a >> s.id >> s.properties;
-    a.endStructure();
-    return a;
-}
-Q_DECLARE_METATYPE(FakeShortcut)
+#include "app/fake_shortcuts_portal.h"
 
 namespace tessarin {
 namespace {
 
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kSession = QStringLiteral("/org/freedesktop/portal/desktop/session/test/one");
+using test::FakeShortcutsPortal;
+using test::PortalOnBus;
+using Desktop = FakeShortcutsPortal::Desktop;
+using Status = PortalShortcuts::Status;
 
 QCoreApplication& app() {
     static int argc = 1;
@@ -47,103 +26,6 @@ QCoreApplication& app() {
     static QCoreApplication* instance = new QCoreApplication(argc, argv);
     return *instance;
 }
-
-QString requestPath(const QDBusMessage& call, const QVariantMap& options) {
-    QString sender = call.service().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("%1/request/%2/%3")
-        .arg(kPath, sender, options.value(QStringLiteral("handle_token")).toString());
-}
-
-// org.freedesktop.portal.GlobalShortcuts as xdg-desktop-portal offers it.
-class FakeShortcutsPortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
-  public:
-    FakeShortcutsPortal(QDBusConnection bus, uint bindAnswer)
-        : bus_(std::move(bus)), bindAnswer_(bindAnswer) {}
-
-    std::vector<FakeShortcut> shortcuts() {
-        QMutexLocker lock(&mutex_);
-        return shortcuts_;
-    }
-    void activate(const QString& session, const QString& id) {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            kPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
-            QStringLiteral("Activated"));
-        signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0)
-               << QVariantMap();
-        bus_.send(signal);
-    }
-
-  public Q_SLOTS:
-    QDBusObjectPath CreateSession(const QVariantMap& options, const QDBusMessage& call) {
-        QVariantMap results;
-        results.insert(QStringLiteral("session_handle"), kSession);
-        return respond(requestPath(call, options), 0, results);
-    }
-    QDBusObjectPath BindShortcuts(const QDBusObjectPath&, const QList<FakeShortcut>& shortcuts,
-                                  const QString&, const QVariantMap& options,
-                                  const QDBusMessage& call) {
-        {
-            QMutexLocker lock(&mutex_);
-            shortcuts_.assign(shortcuts.begin(), shortcuts.end());
-        }
-        return respond(requestPath(call, options), bindAnswer_, {});
-    }
-
-  private:
-    QDBusObjectPath respond(const QString& path, uint code, const QVariantMap& results) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, code, results] {
-                QDBusMessage response = QDBusMessage::createSignal(
-                    path, QStringLiteral("org.freedesktop.portal.Request"),
-                    QStringLiteral("Response"));
-                response << code << results;
-                bus_.send(response);
-            },
-            Qt::QueuedConnection);
-        return QDBusObjectPath(path);
-    }
-
-    QDBusConnection bus_;
-    uint bindAnswer_;
-    QMutex mutex_;
-    std::vector<FakeShortcut> shortcuts_;
-};
-
-// The fake on a connection and a thread of its own (the client's first call blocks).
-class PortalOnBus {
-  public:
-    explicit PortalOnBus(uint bindAnswer)
-        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                             QStringLiteral("fake-shortcuts-portal"))) {
-        qDBusRegisterMetaType<FakeShortcut>();
-        qDBusRegisterMetaType<QList<FakeShortcut>>();
-        thread_.start();
-        portal_ = new FakeShortcutsPortal(bus_, bindAnswer);
-        portal_->moveToThread(&thread_);
-        bus_.registerObject(kPath, portal_, QDBusConnection::ExportAllSlots);
-        registered_ = bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    }
-    ~PortalOnBus() {
-        bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        bus_.unregisterObject(kPath);
-        thread_.quit();
-        thread_.wait();
-        delete portal_;
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-shortcuts-portal"));
-    }
-    bool registered() const { return registered_; }
-    FakeShortcutsPortal& portal() { return *portal_; }
-
-  private:
-    QDBusConnection bus_;
-    QThread thread_;
-    FakeShortcutsPortal* portal_;
-    bool registered_ = false;
-};
 
 bool within(int ms, const std::function<bool()>& done) {
     QElapsedTimer clock;
@@ -156,6 +38,19 @@ bool within(int ms, const std::function<bool()>& done) {
     return done();
 }
 
+// Waits for the conversation to end and returns how it ended.
+Status settled(PortalShortcuts& shortcuts) {
+    within(5000, [&] {
+        const Status s = shortcuts.status();
+        return s != Status::Idle && s != Status::Asking;
+    });
+    return shortcuts.status();
+}
+
+std::vector<std::string> texts(const std::array<QString, 3>& triggers) {
+    return {triggers[0].toStdString(), triggers[1].toStdString(), triggers[2].toStdString()};
+}
+
 class PortalShortcutsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -165,53 +60,112 @@ class PortalShortcutsTest : public ::testing::Test {
     }
 };
 
-TEST_F(PortalShortcutsTest, BindsCtrlAltLettersAndActsOnItsOwnSessionOnly) {
-    PortalOnBus fake(0);
-    ASSERT_TRUE(fake.registered());
-    ASSERT_TRUE(PortalShortcuts::available());
-    PortalShortcuts shortcuts;
-    std::vector<int> actions;
-    QObject::connect(&shortcuts, &PortalShortcuts::activated,
-                     [&](int action) { actions.push_back(action); });
-    ASSERT_TRUE(shortcuts.start({QChar('G'), QChar('S'), QChar('7')}));
-    ASSERT_TRUE(within(3000, [&] { return shortcuts.bound(); }));
-
-    const std::vector<FakeShortcut> bound = fake.portal().shortcuts();
-    ASSERT_EQ(bound.size(), 3u);
-    const char* ids[] = {"capture", "minimise", "quit"};
-    const char* triggers[] = {"CTRL+ALT+g", "CTRL+ALT+s", "CTRL+ALT+7"};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(bound[i].id, QLatin1String(ids[i]));
-        EXPECT_EQ(bound[i].properties.value(QStringLiteral("preferred_trigger")).toString(),
-                  QLatin1String(triggers[i]));
-    }
-
-    fake.portal().activate(QStringLiteral("/org/freedesktop/portal/desktop/session/x/other"),
-                           QStringLiteral("capture"));
-    fake.portal().activate(kSession, QStringLiteral("unknown"));
-    fake.portal().activate(kSession, QStringLiteral("minimise"));
-    fake.portal().activate(kSession, QStringLiteral("quit"));
-    fake.portal().activate(kSession, QStringLiteral("capture"));
-    ASSERT_TRUE(within(3000, [&] { return actions.size() >= 3; }));
-    within(200, [] { return false; });  // anything wrongly let through arrives by now
-    EXPECT_EQ(actions, (std::vector<int>{1, 2, 0}));
-}
-
-TEST_F(PortalShortcutsTest, RefusedBindingOrNoPortal) {
-    {
-        PortalOnBus fake(1);  // the user declined
+// KDE Plasma 5.27 binds what CreateSession names and would open its settings on BindShortcuts;
+// the standard portal binds in BindShortcuts. Either way the answer lists the keys bound, the
+// session has the same token at every start, and only its own activations act.
+TEST_F(PortalShortcutsTest, BindsOnEitherKindOfDesktopAndActsOnItsOwnSessionOnly) {
+    struct Case {
+        Desktop desktop;
+        int bindShortcutsCalls;
+    };
+    for (const Case c : {Case{Desktop::Plasma527, 0}, Case{Desktop::Standard, 1}}) {
+        SCOPED_TRACE(c.desktop == Desktop::Plasma527 ? "Plasma 5.27" : "standard");
+        PortalOnBus fake({c.desktop});
         ASSERT_TRUE(fake.registered());
         PortalShortcuts shortcuts;
-        ASSERT_TRUE(shortcuts.start({QChar('G'), QChar('S'), QChar('X')}));
-        within(500, [] { return false; });
-        EXPECT_FALSE(shortcuts.bound());
+        std::vector<int> actions;
+        QObject::connect(&shortcuts, &PortalShortcuts::activated,
+                         [&](int action) { actions.push_back(action); });
+        shortcuts.bind({QChar('G'), QChar('S'), QChar('7')});
+        ASSERT_EQ(settled(shortcuts), Status::Answered);
+        EXPECT_EQ(texts(shortcuts.triggers()),
+                  (std::vector<std::string>{"Ctrl+Alt+G", "Ctrl+Alt+S", "Ctrl+Alt+7"}));
+
+        const FakeShortcutsPortal::Log log = fake.portal().log();
+        EXPECT_EQ(log.bindShortcuts, c.bindShortcutsCalls);
+        EXPECT_EQ(log.sessionTokens, QStringList{QStringLiteral("Tessarin")});
+        ASSERT_EQ(log.shortcuts.size(), 3);
+        const char* ids[] = {"capture", "minimise", "quit"};
+        const char* triggers[] = {"CTRL+ALT+g", "CTRL+ALT+s", "CTRL+ALT+7"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(log.shortcuts[i].id, QLatin1String(ids[i]));
+            EXPECT_EQ(
+                log.shortcuts[i].properties.value(QStringLiteral("preferred_trigger")).toString(),
+                QLatin1String(triggers[i]));
+        }
+
+        const QString session = fake.portal().lastSession();
+        fake.portal().activate(QStringLiteral("/org/freedesktop/portal/desktop/session/x/other"),
+                               QStringLiteral("capture"));
+        fake.portal().activate(session, QStringLiteral("unknown"));
+        fake.portal().activate(session, QStringLiteral("minimise"));
+        fake.portal().activate(session, QStringLiteral("quit"));
+        fake.portal().activate(session, QStringLiteral("capture"));
+        ASSERT_TRUE(within(3000, [&] { return actions.size() >= 3; }));
+        within(200, [] { return false; });  // anything wrongly let through arrives by now
+        EXPECT_EQ(actions, (std::vector<int>{1, 2, 0}));
     }
-    EXPECT_FALSE(PortalShortcuts::available());
+}
+
+// New letters close the old session first (its token is taken again) and bind in a new one;
+// letters changed again while the desktop still answers are bound once it has.
+TEST_F(PortalShortcutsTest, NewLettersAreBoundInANewSession) {
+    PortalOnBus fake({Desktop::Standard, 0, false, 300});
+    ASSERT_TRUE(fake.registered());
+    PortalShortcuts shortcuts;
+    shortcuts.bind({QChar('G'), QChar('S'), QChar('X')});
+    ASSERT_EQ(settled(shortcuts), Status::Answered);
+
+    shortcuts.bind({QChar('M'), QChar('S'), QChar('X')});
+    EXPECT_EQ(shortcuts.status(), Status::Asking);
+    shortcuts.bind({QChar('M'), QChar('N'), QChar('X')});
+    ASSERT_TRUE(within(5000, [&] { return fake.portal().log().createSessions == 3; }));
+    ASSERT_EQ(settled(shortcuts), Status::Answered);
+    EXPECT_EQ(texts(shortcuts.triggers()),
+              (std::vector<std::string>{"Ctrl+Alt+M", "Ctrl+Alt+N", "Ctrl+Alt+X"}));
+    const FakeShortcutsPortal::Log log = fake.portal().log();
+    EXPECT_EQ(log.closes, 2);
+    EXPECT_EQ(log.sessionTokens.size(), 3);
+}
+
+// KDE Plasma keeps the key it has for a shortcut it has seen: the portal alone does not move it,
+// and the answer says so (the shortcut-key window shows the key KDE kept).
+TEST_F(PortalShortcutsTest, PlasmaKeepsTheKeyItHas) {
+    PortalOnBus fake({Desktop::Plasma527});
+    ASSERT_TRUE(fake.registered());
+    PortalShortcuts shortcuts;
+    shortcuts.bind({QChar('G'), QChar('S'), QChar('X')});
+    ASSERT_EQ(settled(shortcuts), Status::Answered);
+    shortcuts.bind({QChar('M'), QChar('S'), QChar('X')});
+    ASSERT_TRUE(within(5000, [&] { return fake.portal().log().createSessions == 2; }));
+    ASSERT_EQ(settled(shortcuts), Status::Answered);
+    EXPECT_EQ(shortcuts.triggers()[0], QStringLiteral("Ctrl+Alt+G"));
+}
+
+// Each way the desktop can fail to bind is told apart from the others and from "not asked".
+TEST_F(PortalShortcutsTest, RefusalEmptyAnswerAndNoPortal) {
+    {
+        PortalOnBus fake({Desktop::Standard, 1});  // the user declined
+        ASSERT_TRUE(fake.registered());
+        PortalShortcuts shortcuts;
+        EXPECT_EQ(shortcuts.status(), Status::Idle);
+        shortcuts.bind({QChar('G'), QChar('S'), QChar('X')});
+        EXPECT_EQ(settled(shortcuts), Status::Refused);
+        EXPECT_EQ(fake.portal().log().bindShortcuts, 1);
+        EXPECT_EQ(texts(shortcuts.triggers()), (std::vector<std::string>{"", "", ""}));
+    }
+    {
+        PortalOnBus fake({Desktop::Standard, 0, true});  // success, but nothing bound
+        ASSERT_TRUE(fake.registered());
+        PortalShortcuts shortcuts;
+        shortcuts.bind({QChar('G'), QChar('S'), QChar('X')});
+        EXPECT_EQ(settled(shortcuts), Status::Answered);
+        EXPECT_EQ(texts(shortcuts.triggers()), (std::vector<std::string>{"", "", ""}));
+    }
     PortalShortcuts none;
-    EXPECT_FALSE(none.start({QChar('G'), QChar('S'), QChar('X')}));
+    none.bind({QChar('G'), QChar('S'), QChar('X')});
+    EXPECT_EQ(settled(none), Status::NoPortal);
 }
 
 }  // namespace
 }  // namespace tessarin
-
-#include "portal_shortcuts_test.moc"

@@ -10,7 +10,14 @@
 #                     the session's user may not reach the checkout, so the command and what it
 #                     runs are given as copies and named by their file names
 #   --monitor WxH     one virtual monitor (repeatable on GNOME; on KDE all have the first size)
-#   --scale S         KDE: the monitors' scale (1, 1.5, 2)
+#   --scale S         KDE, sway: the monitors' scale (1, 1.5, 2); GNOME: its whole-number
+#                     scale (org.gnome.desktop.interface scaling-factor)
+#   --x11             GNOME: X11 windows through XWayland (started by GNOME Shell when the first
+#                     one comes); the command gets DISPLAY and XAUTHORITY, and X11 programs the
+#                     Xft.dpi that GNOME's settings daemon gives them at that scale
+#   --scaled-framebuffers  GNOME: mutter scales whole monitors (its scale-monitor-framebuffer,
+#                     what GNOME's fractional scaling turns on)
+#   --media-keys      GNOME: its settings daemon's media-keys plugin runs (custom shortcuts)
 #   --wallpaper PNG   a known desktop picture (GNOME's background; swaybg on KDE)
 #
 # The session runs as an unprivileged user made for this run (tessarin-<desktop>-<pid>; as
@@ -49,6 +56,7 @@ if [ "${1:-}" != --inside ]; then
     monitors=()
     scale=1
     wallpaper=
+    options=()
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
         case "$1" in
             --driver) driver=$2; shift 2 ;;
@@ -56,6 +64,7 @@ if [ "${1:-}" != --inside ]; then
             --monitor) monitors+=("$2"); shift 2 ;;
             --scale) scale=$2; shift 2 ;;
             --wallpaper) wallpaper=$(realpath "$2"); shift 2 ;;
+            --x11 | --scaled-framebuffers | --media-keys) options+=("${1#--}"); shift ;;
             *) echo "desktop_session.sh: unknown option $1" >&2; exit 2 ;;
         esac
     done
@@ -123,7 +132,7 @@ if [ "${1:-}" != --inside ]; then
     status=0
     # The session takes its time to end (a compositor may need its grace and SIGKILL).
     proc_run --grace 30 "${run_as[@]}" env -i PATH="$work/bin:$PATH" HOME="$work/home" LANG=C.UTF-8 \
-        TMPDIR="$work/tmp" TESSARIN_PROCS="$TESSARIN_PROCS" \
+        TMPDIR="$work/tmp" TESSARIN_PROCS="$TESSARIN_PROCS" SESSION_OPTIONS="${options[*]}" \
         dbus-run-session -- "$work/bin/desktop_session.sh" --inside "$desktop" "$work" \
         "$scale" "${monitors[*]}" "$@" || status=$?
     if [ -n "${DESKTOP_SESSION_OUT:-}" ]; then
@@ -220,7 +229,13 @@ if [ "$desktop" = gnome ]; then
         gsettings set org.gnome.desktop.background picture-uri "file://$work/wallpaper.png"
         gsettings set org.gnome.desktop.background picture-options stretched
     fi
-    args=(--headless --wayland --no-x11)
+    has_option() { [[ " ${SESSION_OPTIONS:-} " == *" $1 "* ]]; }
+    [ "$scale" = 1 ] || gsettings set org.gnome.desktop.interface scaling-factor "$scale"
+    if has_option scaled-framebuffers; then
+        gsettings set org.gnome.mutter experimental-features "['scale-monitor-framebuffer']"
+    fi
+    args=(--headless --wayland)
+    has_option x11 || args+=(--no-x11)
     for m in "${monitors[@]}"; do args+=(--virtual-monitor "$m"); done
     gnome-shell "${args[@]}" >"$work/compositor.log" 2>&1 &
     proc_track $!
@@ -239,6 +254,22 @@ if [ "$desktop" = gnome ]; then
         shell_prop | grep -q 'boolean false'
     }
     wait_for overview_closed && wait_for overview_closed || fail "GNOME Shell's overview stays open"
+    if has_option x11; then
+        # GNOME Shell names its X display in its log and keeps the key to it in the runtime
+        # folder; its settings daemon would give X11 programs the scale's Xft.dpi.
+        DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$work/compositor.log" |
+            head -n1)
+        XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
+        [ -n "$DISPLAY" ] && [ -n "$XAUTHORITY" ] || fail "GNOME Shell named no X display"
+        export DISPLAY XAUTHORITY
+        echo "Xft.dpi: $((96 * scale))" | xrdb -merge || fail "XWayland did not start"
+    fi
+    if has_option media-keys; then
+        /usr/libexec/gsd-media-keys >"$work/media-keys.log" 2>&1 &
+        proc_track $!
+        wait_for bus_has org.gnome.SettingsDaemon.MediaKeys ||
+            { cat "$work/media-keys.log"; fail "gsd-media-keys did not start"; }
+    fi
 elif [ "$desktop" = sway ]; then
     {
         i=1

@@ -133,12 +133,8 @@ xdotool key Return  # No: the program stays
 sleep 0.5
 stop_tessarin
 
-note "forced onto X11 in a Wayland session: the start message, then the capture failure"
+note "X11 windows in a Wayland session without a desktop portal: the capture failure"
 start_tessarin "$bin" "${envs[@]}" WAYLAND_DISPLAY=tessarin-none QT_QPA_PLATFORM=xcb
-message_box || fail "no message about the Wayland platform"
-sleep 0.3
-shot_window "$DLG" wayland-message
-close_window "$DLG"
 sleep 0.5
 window_geometry "$WIN"
 click_at $((GX + $(px 10))) $((GY + $(px 10)))

@@ -10,8 +10,25 @@ IM_CONVERT=/usr/bin/convert     # the real ImageMagick, whatever else is first o
 IM_COMPARE=/usr/bin/compare
 IM_IMPORT=/usr/bin/import
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    e2e_stopped=1
+    echo "FAIL: $*" >&2
+    program_report
+    exit 1
+}
 note() { echo "--- $*"; }
+# A command that fails outside a test of its own ends the script (set -e): say which.
+set -E
+trap '[ -n "${e2e_stopped:-}" ] || { e2e_stopped=1
+    echo "FAIL: $(basename "${BASH_SOURCE[0]}"):$LINENO: \"$BASH_COMMAND\" failed" >&2
+    program_report; }' ERR
+# Whether the program still runs, and the end of its output.
+program_report() {
+    [ -n "${PID:-}" ] || return 0
+    has_ended "$PID" && echo "--- the program has ended" >&2
+    [ -s "${WORK:-}/out.log" ] && { echo "--- its output:" >&2; tail -n 20 "$WORK/out.log" >&2; }
+    return 0
+}
 
 # wait_for COMMAND...: retries for up to 10 s
 wait_for() {
@@ -76,6 +93,16 @@ same_picture() {
     local diff
     diff=$($IM_COMPARE -metric AE "$1" "$2" null: 2>&1 || true)
     [ "$diff" = "0" ] || { echo "$diff pixels differ" >&2; return 1; }
+}
+
+# keep_pictures NAME FILE...: a failed comparison's pictures, with the screen as it is now, go to
+# failed-NAME-TIME/ in the test's working folder (CTest's build/tests/e2e), to be looked at
+keep_pictures() {
+    local dir
+    dir=$PWD/failed-$1-$(date +%H%M%S)
+    shift
+    mkdir -p "$dir" && cp "$@" "$dir/" && screenshot "$dir/screen-now.png" &&
+        echo "the pictures are kept in $dir" >&2
 }
 
 # crop_of SOURCE WxH+X+Y OUT

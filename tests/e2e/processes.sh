@@ -11,8 +11,8 @@
 #                                  holds VAR=VALUE: what D-Bus activated or what daemonized, for
 #                                  example everything of a session's XDG_RUNTIME_DIR
 #   proc_folder DIR...             removed at the end, once the processes have gone
-#   proc_display N                 the X display N that the script's server serves: its lock and
-#                                  socket files go at the end (they stay when the server is killed)
+#   proc_display N                 the X display N that the script's server serves, for the run's
+#                                  leftover check (what still runs on it)
 #   proc_on_exit COMMAND           run at the end once the tracked processes have gone, before
 #                                  the rest (wineserver -k, apt-get purge, ...); may fail
 #   proc_no_scan                   see below; for a script whose commands start shared services
@@ -27,7 +27,7 @@
 # walking /proc by parent, to each of its descendants: no trap runs, and a process reparented
 # to init (a daemon, sway's swaybg, wine's server) is not reached. So a guard outside that tree
 # watches the script and does the same clean-up when the script went without doing it.
-# Leftovers of a whole run: `processes.sh --left-by RUN_TOKEN` (used by test.sh).
+# What a whole run left: `processes.sh --left-by RUN_TOKEN` (test.sh; see _proc_left_by).
 
 # shellcheck shell=bash
 _proc_self=$(readlink -f "${BASH_SOURCE[0]}")
@@ -179,15 +179,6 @@ _proc_finish() {
         [[ "$spared" == *" $pid "* ]] || found+=("$pid")
     done <"$state/found"
     _proc_end_found 5 "${found[@]}"
-    # The X server's files, once it has gone (a killed server leaves them; a later server on
-    # the same number clears a stale lock, but the socket file stays in the way of others).
-    if [ -f "$state/displays" ]; then
-        while read -r line; do
-            pid=$(tr -dc 0-9 2>/dev/null <"/tmp/.X$line-lock" || true)
-            if [ -n "$pid" ] && ! _proc_gone "$pid"; then continue; fi
-            rm -f "/tmp/.X$line-lock" "/tmp/.X11-unix/X$line"
-        done <"$state/displays"
-    fi
     if [ -f "$state/folders" ]; then
         while read -r dir; do
             [ -n "$dir" ] && [ "$dir" != / ] || continue
@@ -223,11 +214,14 @@ _proc_guard() {
     _proc_finish "$state"
 }
 
-# Leftovers of the run whose outermost script is TOKEN: processes that carry TOKEN, those of
-# the test users (tessarin-*) that no other run in progress owns, and those on the run's X
-# displays; one line each. The run's guards that are still cleaning up get 15 s first.
+# Leftovers of the run whose outermost script is TOKEN, one line each, the first word its class:
+#   run    carries TOKEN, is one of the run's guards, or runs on one of the run's X displays
+#   user   a test user's (tessarin-*) started since the run began, of no other run in progress
+#   older  a test user's started before the run began (another run's, or left earlier)
+# then PID USER ELAPSED COMMAND. The run's guards still cleaning up get 15 s first.
 _proc_left_by() {
-    local token=$1 pid u run owner own i found
+    local token=$1 pid u run owner own i begun spared ours users=() older=()
+    read -r owner begun <"$token/owner" || return 1
     _proc_run_guards() {
         grep -lzsxF -e "TESSARIN_PROCS_RUN=$token" /proc/[0-9]*/environ 2>/dev/null |
             grep -v "^/proc/$BASHPID/" | cut -d/ -f3 | while read -r pid; do
@@ -238,21 +232,9 @@ _proc_left_by() {
         [ -z "$(_proc_run_guards)" ] && break
         sleep 0.5
     done
-    found=$(
+    ours=$(
         _proc_carrying "$token"
         _proc_run_guards
-        for u in $(getent passwd | cut -d: -f1 | grep '^tessarin-'); do
-            for pid in $(ps -o pid= -u "$u" 2>/dev/null); do
-                # Another run's, while that run goes on: not ours to judge.
-                run=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null |
-                    sed -n 's/^TESSARIN_PROCS=\([^:]*\).*/\1/p')
-                if [ -n "$run" ] && [ "$run" != "$token" ] && [ -f "$run/owner" ]; then
-                    read -r owner own <"$run/owner" 2>/dev/null
-                    _proc_gone "$owner" "$own" || continue
-                fi
-                echo "$pid"
-            done
-        done
         if [ -f "$token/displays" ]; then
             while read -r u; do
                 # A display served now by another run's server is no longer ours.
@@ -265,14 +247,35 @@ _proc_left_by() {
             done <"$token/displays"
         fi
     )
-    # Nothing of this check itself, nor of the script that asks.
-    local spared
-    spared=" $(_proc_spared | tr '\n' ' ') "
-    for pid in $(sort -un <<<"$found"); do
-        [[ "$spared" == *" $pid "* ]] && continue
-        _proc_gone "$pid" && continue
-        ps -o pid=,user=,etime=,args= -p "$pid" 2>/dev/null | cut -c1-200
+    for u in $(getent passwd | cut -d: -f1 | grep '^tessarin-'); do
+        for pid in $(ps -o pid= -u "$u" 2>/dev/null); do
+            grep -qxF "$pid" <<<"$ours" && continue
+            _proc_stat "$pid" || continue
+            if [ "$_proc_start" -lt "$begun" ]; then
+                older+=("$pid")
+                continue
+            fi
+            # Another run's, while that run goes on: not ours to judge.
+            run=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null |
+                sed -n 's/^TESSARIN_PROCS=\([^:]*\).*/\1/p')
+            if [ -n "$run" ] && [ -f "$run/owner" ] && read -r owner own <"$run/owner" &&
+                ! _proc_gone "$owner" "$own"; then
+                continue
+            fi
+            users+=("$pid")
+        done
     done
+    # Nothing of this check itself, nor of the script that asks.
+    spared=" $(_proc_spared | tr '\n' ' ') "
+    _proc_line() {
+        [[ "$spared" == *" $2 "* ]] && return 0
+        _proc_gone "$2" && return 0
+        ps -o pid=,user=,etime=,args= -p "$2" 2>/dev/null | cut -c1-200 | sed "s/^/$1 /"
+    }
+    for pid in $(sort -un <<<"$ours"); do _proc_line run "$pid"; done
+    for pid in "${users[@]}"; do _proc_line user "$pid"; done
+    for pid in "${older[@]}"; do _proc_line older "$pid"; done
+    return 0
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
@@ -337,7 +340,7 @@ proc_no_scan() { : >"$_proc_state/no-scan"; }
 
 _proc_exit() {
     local rc=$1 i guard
-    trap - EXIT INT TERM HUP
+    trap - EXIT INT TERM HUP ERR
     set +e +u
     _proc_end_tracked "$_proc_state"
     for ((i = ${#_proc_hooks[@]} - 1; i >= 0; i--)); do eval "${_proc_hooks[i]}"; done

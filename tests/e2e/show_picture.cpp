@@ -1,10 +1,11 @@
 // Shows a known picture in a frameless window covering the given rectangle of the desktop, so
 // the end-to-end tests have screen content whose every pixel they can check.
-//   show_picture X Y WIDTH HEIGHT [managed|window] [FILE]
+//   show_picture X Y WIDTH HEIGHT [managed|window|maximised] [FILE]
 // FILE: show that picture instead of the generated one (for screenshots).
 // "managed" leaves the window to the window manager (full screen) instead of bypassing it, so
 // that the program under test can be stacked above it; "window" is an ordinary framed window of
-// that size, another program the user works in.
+// that size, another program the user works in; "maximised" is such a window maximised, one that
+// covers every window that does not stay above the others.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -45,11 +46,15 @@ int main(int argc, char* argv[]) {
     if (argc < 5 || argc > 7) return 2;
     const bool managed = argc >= 6 && QByteArray(argv[5]) == "managed";
     const bool framed = argc >= 6 && QByteArray(argv[5]) == "window";
+    const bool maximised = argc >= 6 && QByteArray(argv[5]) == "maximised";
     const QString file = argc == 7 ? QString::fromLocal8Bit(argv[6]) : QString();
     const int x = atoi(argv[1]), y = atoi(argv[2]), w = atoi(argv[3]), h = atoi(argv[4]);
     PictureWindow win(file.isEmpty() ? knownPicture(w, h) : QImage(file));
     win.setGeometry(x, y, w, h);
-    if (framed) {
+    if (maximised) {
+        win.setWindowTitle(QStringLiteral("maximised"));
+        win.showMaximized();
+    } else if (framed) {
         win.show();
     } else if (managed) {
         win.setWindowFlags(Qt::FramelessWindowHint);

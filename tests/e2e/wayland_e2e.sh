@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # End to end on Wayland: the real program in a headless sway session. `tessarin --capture`
 # freezes the output, the frozen picture equals grim's picture of it, [F1] puts exactly the
-# framed pixels on the clipboard (read back with wl-paste), [Esc] returns, a second start asks
-# sway to bring the tool bar forward (xdg-activation), `tessarin --quit` closes the program,
-# which writes its settings.
+# framed pixels on the clipboard (read back with wl-paste) and its confirmation takes Return,
+# [F2] saves them to the PNG file whose name is typed into the save dialog, [Esc] returns, the
+# tool bar stays where it is over five more trips into capture mode, a second start asks sway
+# to bring the tool bar forward (xdg-activation), `tessarin --quit` closes the program, which
+# writes its settings. The keys always go where sway sends them: to the full-screen window,
+# also while a message or dialog is open over it.
 # With PORTAL_PROBE: the desktop portal's Screenshot instead (xdg-desktop-portal with its wlr
 # and gtk back-ends), its permission dialog answered with Return; the picture equals grim's.
 #   wayland_e2e.sh TESSARIN MAKE_DESKTOP_PICTURE [SCALE] [SHOT.png] [PORTAL_PROBE]
+# TESSARIN_APP_ID: the program's Wayland app id (its desktop entry's name), set by CTest.
 # sway refuses to run as root: as root, the session runs as an unprivileged user made for it.
 # Exits 77 (skipped) with the reason when this machine cannot run the session.
 # TESSARIN_E2E_FAIL=fail|hang (for the clean-up test alone): once the session, the portal and
@@ -73,7 +77,8 @@ if [ "${1:-}" != --session ]; then
     status=0
     proc_run "${run_as[@]}" env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 TMPDIR="$work/tmp" \
         TESSARIN_PROCS="$TESSARIN_PROCS" TESSARIN_E2E_FAIL="${TESSARIN_E2E_FAIL:-}" \
-        dbus-run-session -- "$work/scripts/wayland_e2e.sh" --session "$work" "$scale" "${probe:+portal}" ||
+        dbus-run-session -- "$work/scripts/wayland_e2e.sh" --session "$work" "$scale" \
+        "${TESSARIN_APP_ID:?}" "${probe:+portal}" ||
         status=$?
     if [ -n "$shot" ] && [ -s "$work/capture-mode.png" ]; then cp "$work/capture-mode.png" "$shot"; fi
     exit "$status"
@@ -82,7 +87,8 @@ fi
 # ---- inside the session, as the unprivileged user
 work=$2
 scale=$3
-mode=${4:-}
+app_id=$4
+mode=${5:-}
 export XDG_RUNTIME_DIR=$work/run WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
@@ -100,8 +106,12 @@ export WAYLAND_DISPLAY=$(wayland_socket)
 SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n1)
 export SWAYSOCK
 tree() { swaymsg -t get_tree; }
-has_window() { tree | grep -q '"app_id": "tessarin"'; }
-is_full_screen() { tree | grep -q '"fullscreen_mode": 1'; }
+has_window() { tree | grep -q "\"app_id\": \"$app_id\""; }
+# The program's own window full screen (sway's workspaces carry a fullscreen_mode too; in its
+# tree a window names its full-screen mode a few keys before its app id).
+is_full_screen() {
+    tree | tr -d ' \n' | grep -q "\"fullscreen_mode\":1,\"sticky\":[a-z]*,\"pid\":[0-9]*,\"app_id\":\"$app_id\""
+}
 # Pixels of the output (the screenshot is at the output's own resolution).
 W=$((1280)) H=$((800))
 
@@ -158,6 +168,14 @@ if [ "$mode" = portal ]; then
     echo "PASS wayland portal"
     exit 0
 fi
+# The desktop without the tool bar, as the capture must see it (the tool bar keeps out of the
+# picture), taken before the program starts; nothing else on it changes.
+wait_for sh -c 'grim - >/dev/null' || fail "grim cannot take the output's picture"
+sleep 0.5
+grim "$work/ref.png"
+[ "$($IM_CONVERT "$work/ref.png" -format '%wx%h' info:)" = "${W}x${H}" ] ||
+    fail "grim's picture is not ${W}x${H}"
+
 QT_QPA_PLATFORM=wayland ./tessarin >"$work/tessarin.log" 2>&1 &
 tessarin_pid=$!
 proc_track "$tessarin_pid"
@@ -165,13 +183,6 @@ wait_for has_window || fail "no tool bar window"
 wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" ||
     fail "the program does not listen for commands"
 sleep 0.5
-
-# The desktop without the tool bar, as the capture must see it (it hides before capturing).
-swaymsg '[app_id="tessarin"] move scratchpad' >/dev/null
-sleep 0.3
-grim "$work/ref.png"
-[ "$($IM_CONVERT "$work/ref.png" -format '%wx%h' info:)" = "${W}x${H}" ] ||
-    fail "grim's picture is not ${W}x${H}"
 
 note "tessarin --capture"
 ./tessarin --capture || fail "--capture was not delivered"
@@ -196,36 +207,55 @@ wl-paste -t image/png >"$work/clip.png"
 size=$((70 * scale))
 crop_of "$work/ref.png" "${size}x${size}+$((15 * scale))+$((15 * scale))" "$work/want.png"
 same_picture "$work/clip.png" "$work/want.png" || fail "clipboard picture is not the framed region"
-# The confirmation opens beside the full-screen window and sway leaves the focus where it was:
-# focus it once it is there, answer it, and wait until it has closed (while it is open it
-# holds the keys of the window below it).
-focus_confirmation() { swaymsg '[app_id="tessarin" floating] focus' >/dev/null 2>&1; }
-wait_for focus_confirmation || fail "no confirmation after [F1]"
+# The confirmation opens over the full-screen window, and sway leaves the keyboard there: the
+# keys typed there answer it. The tool bar's own window, of a fixed size, floats too: a dialog is
+# the program's second window.
+windows_of_program() { tree | grep -c "\"app_id\": \"$app_id\""; }
+dialog_open() { [ "$(windows_of_program)" -ge 2 ]; }
+dialog_closed() { [ "$(windows_of_program)" -eq 1 ]; }
+wait_for dialog_open || fail "no confirmation after [F1]"
 wtype -s 300 -k Return
-confirmation_closed() { ! focus_confirmation; }
-wait_for confirmation_closed || fail "Return did not close the confirmation"
+wait_for dialog_closed || fail "Return did not close the confirmation"
+
+note "[F2] and a PNG file named in the save dialog"
+wtype -s 300 -k F2
+wait_for dialog_open || fail "no save dialog after [F2]"
+wtype -s 300 -M ctrl a -m ctrl -s 100 "$work/saved.png" -s 200 -k Return
+wait_for test -s "$work/saved.png" || fail "the save dialog did not take the typed name"
+wait_for dialog_closed || fail "the save dialog stays open"
+same_picture "$work/saved.png" "$work/want.png" || fail "the saved PNG is not the framed region"
 
 note "[Esc]"
+wtype -s 300 -k Escape
 leaves_full_screen() { ! is_full_screen; }
-# The confirmation may still hold the focus when its Return arrived late: then the first
-# [Esc] closes it, and the next one reaches the full-screen window.
-escape_returns() {
-    swaymsg '[app_id="tessarin" tiling] focus' >/dev/null || true
+wait_for leaves_full_screen || fail "[Esc] did not return to the tool bar"
+
+note "five more trips into capture mode and back: the tool bar stays where it is"
+# Where the tool bar is: what differs from the desktop without it.
+bounds() { $IM_CONVERT "$work/ref.png" "$1" -compose difference -composite -threshold 0 -format '%@' info:; }
+sleep 0.5
+grim "$work/toolbar.png"
+place=$(bounds "$work/toolbar.png")
+width=${place%%x*}
+[ "$width" -gt 0 ] && [ "$width" -lt $((400 * scale)) ] || fail "no tool bar in grim's picture ($place)"
+for i in 1 2 3 4 5; do
+    ./tessarin --capture || fail "--capture was not delivered"
+    wait_for is_full_screen || fail "round $i: capture mode did not go full screen"
+    sleep 0.5
     wtype -s 300 -k Escape
-    local i
-    for i in $(seq 1 30); do
-        leaves_full_screen && return 0
-        sleep 0.1
-    done
-    return 1
-}
-escape_returns || escape_returns || fail "[Esc] did not return to the tool bar"
+    wait_for leaves_full_screen || fail "round $i: [Esc] did not return to the tool bar"
+    sleep 0.5
+    grim "$work/back.png"
+    now=$(bounds "$work/back.png")
+    [ "$now" = "$place" ] || fail "round $i: the tool bar came back at $now, not at $place"
+done
 
 note "a second start asks sway to bring the tool bar forward"
 # The tool bar's view as sway sees it: "FOCUSED URGENT".
 view_state() {
     swaymsg -t get_tree |
-        jq -r '.. | objects | select(.app_id? == "tessarin" and .type == "con")
+        jq -r --arg id "$app_id" '.. | objects
+               | select(.app_id? == $id and (.type == "con" or .type == "floating_con"))
                | "\(.focused) \(.urgent)"' | head -n1
 }
 second_start() {

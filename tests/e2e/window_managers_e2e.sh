@@ -107,7 +107,10 @@ round_trip() {
         # The frame starts 15 pixels right of and below the tool bar's outer corner.
         xclip -selection clipboard -t image/png -o >"$tmp/clip.png" || fail "no picture copied"
         crop_of "$tmp/ref.png" "70x70+$((OX + 15))+$((OY + 15))" "$tmp/want.png"
-        same_picture "$tmp/clip.png" "$tmp/want.png" || fail "[F1] copied another region"
+        if ! same_picture "$tmp/clip.png" "$tmp/want.png"; then
+            keep_pictures "$wm" "$tmp/clip.png" "$tmp/want.png" "$tmp/ref.png"
+            fail "[F1] copied another region"
+        fi
     fi
     xdotool key Return
     wait_for ours_are -eq 1 || fail "the message did not close"

@@ -24,6 +24,8 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=../e2e/processes.sh
+. "$repo/tests/e2e/processes.sh"
 build=${1:-$repo/build-win}
 art=$build/smoke
 dpis=${TESSARIN_SMOKE_DPI:-96 144 192}
@@ -33,18 +35,11 @@ readonly outer_w=150 outer_h=60
 rm -rf "$art"
 mkdir -p "$art"
 work=$(mktemp -d)
+proc_folder "$work"
 app=
-cleanup() {
-    if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
-        kill "$app" 2>/dev/null || true
-        wait "$app" 2>/dev/null || true
-    fi
-    chmod -R u+w "$work" 2>/dev/null || true
-    rm -rf "$work"
-    # The wine prefix outlives this test: leave it at 96 DPI whatever happened.
-    [ "${dpi:-96}" = 96 ] || set_dpi 96 || true
-}
-trap cleanup EXIT
+# The wine prefix outlives this test: leave it at 96 DPI whatever happened (once the program
+# has been ended).
+proc_on_exit '[ "${dpi:-96}" = 96 ] || set_dpi 96 || true'
 
 failures=0
 ok() { echo "smoke: ok   $*"; }
@@ -149,6 +144,7 @@ start_app() {
     (cd "$folder" && exec env LC_ALL="$locale" "$repo/scripts/wine-run.sh" --bare "$folder/tessarin.exe") \
         >"$art/tessarin-$1.log" 2>&1 &
     app=$!
+    proc_track "$app"
     win=
     for _ in $(seq 1 300); do
         win=$(xdotool search --name '^Tessarin$' 2>/dev/null | head -n1 || true)

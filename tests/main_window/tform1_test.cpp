@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -213,6 +214,8 @@ TEST_F(TForm1Test, CaptureShowsTheFrozenPictureAndF1CopiesTheFrame) {
     EXPECT_EQ(messageBox("copiedMessage")->text(),
               QStringLiteral("クリップボードにコピーしました"));
     EXPECT_EQ(form_->cropBitmap.size(), QSize(70, 70));
+    QTest::keyClick(messageBox("copiedMessage"), Qt::Key_Return);
+    EXPECT_EQ(messageBox("copiedMessage"), nullptr);
 
     // The marker trails the pointer, 20 units right of and below it.
     QCursor::setPos(300, 200);
@@ -227,6 +230,28 @@ TEST_F(TForm1Test, CaptureShowsTheFrozenPictureAndF1CopiesTheFrame) {
     EXPECT_EQ(form_->Image1->pictureSize(), QSize(screenFrame().width, screenFrame().height));
     // The capture object outlives the return and is replaced at the next entry.
     EXPECT_NE(form_->DesktopDuplication, nullptr);
+}
+
+// Where the compositor keeps the keyboard with the full-screen window when the confirmation
+// opens over it (sway), the keys typed there answer the confirmation, then act in capture mode.
+TEST_F(TForm1Test, ConfirmationTakesTheKeysTheFullScreenWindowGets) {
+    script_->frames = {screenFrame()};
+    enterAndShow();
+    QWindow* fullScreen = form_->windowHandle();
+    for (const Qt::Key answer : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(answer);
+        QTest::keyClick(fullScreen, Qt::Key_F1);
+        ASSERT_NE(messageBox("copiedMessage"), nullptr);
+        // The window behind waits while the confirmation is open.
+        QTest::keyClick(fullScreen, Qt::Key_F2);
+        EXPECT_EQ(form_->SaveDialog1, nullptr);
+        ASSERT_NE(messageBox("copiedMessage"), nullptr);
+        QTest::keyClick(fullScreen, answer);
+        EXPECT_EQ(messageBox("copiedMessage"), nullptr);
+        EXPECT_TRUE(gamenModo);
+    }
+    QTest::keyClick(fullScreen, Qt::Key_Escape);
+    expectToolBarState();
 }
 
 // [F2]: the name the dialog proposes takes the suffix of the chosen file type, which decides

@@ -40,7 +40,7 @@ std::unique_ptr<TFMXDesktopDuplication> TFMXDesktopDuplication::CreateParamMonit
 #else
             return std::make_unique<TFMXDesktopDuplication>(nullptr, AMonitorNum, displayRect);
 #endif
-        case SessionCapture::NeedsWaylandPlatform:
+        case SessionCapture::XWaylandPortal:  // the portal, made by createDesktopCapture
             return std::make_unique<TFMXDesktopDuplication>(nullptr, AMonitorNum, displayRect);
     }
     return std::make_unique<TFMXDesktopDuplication>(makeX11GraphicsApi(), AMonitorNum, displayRect);

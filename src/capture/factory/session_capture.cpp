@@ -5,7 +5,7 @@ namespace tessarin {
 SessionCapture chooseSessionCapture(std::string_view waylandDisplay, std::string_view uiPlatform) {
     if (waylandDisplay.empty()) return SessionCapture::X11;
     if (uiPlatform.empty() || uiPlatform.starts_with("wayland")) return SessionCapture::Wayland;
-    return SessionCapture::NeedsWaylandPlatform;
+    return SessionCapture::XWaylandPortal;
 }
 
 }  // namespace tessarin

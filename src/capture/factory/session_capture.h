@@ -8,10 +8,10 @@ namespace tessarin {
 enum class SessionCapture {
     X11,
     Wayland,
-    // A Wayland session whose windows go through X11 (XWayland): XWayland's root window holds
-    // no desktop picture, and our windows' positions are not the compositor's, so nothing can
-    // be captured until the program runs on Qt's Wayland platform.
-    NeedsWaylandPlatform,
+    // A Wayland session whose windows go through X11 (XWayland, chosen on GNOME where it keeps
+    // the tool bar's place and keeps it above): XWayland's root window holds no desktop
+    // picture, so the desktop portal takes it.
+    XWaylandPortal,
 };
 
 // waylandDisplay: $WAYLAND_DISPLAY (empty when unset); uiPlatform: the windowing platform our

@@ -16,7 +16,8 @@ std::unique_ptr<TFMXDesktopDuplication> createDesktopCapture(int monitor,
                                                              CaptureUse use) {
     const std::string platform = QGuiApplication::platformName().toStdString();
     const std::string waylandDisplay = qgetenv("WAYLAND_DISPLAY").toStdString();
-    const bool wayland = chooseSessionCapture(waylandDisplay, platform) == SessionCapture::Wayland;
+    // A Wayland session, whether the windows go to the compositor or through XWayland.
+    const bool wayland = chooseSessionCapture(waylandDisplay, platform) != SessionCapture::X11;
     if (use == CaptureUse::WarmUp && wayland)
         return std::make_unique<TFMXDesktopDuplication>(nullptr, monitor, displayRect);
     if (use != CaptureUse::Interactive) {

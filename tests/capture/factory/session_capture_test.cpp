@@ -18,8 +18,8 @@ TEST(ChooseSessionCapture, Cases) {
         {"wayland-0", "wayland", SessionCapture::Wayland},
         {"wayland-0", "wayland-egl", SessionCapture::Wayland},
         {"wayland-0", "", SessionCapture::Wayland},  // no windows: nothing to be misplaced
-        {"wayland-0", "xcb", SessionCapture::NeedsWaylandPlatform},
-        {"wayland-0", "offscreen", SessionCapture::NeedsWaylandPlatform},
+        {"wayland-0", "xcb", SessionCapture::XWaylandPortal},
+        {"wayland-0", "offscreen", SessionCapture::XWaylandPortal},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chooseSessionCapture(c.waylandDisplay, c.uiPlatform), c.want)

@@ -39,6 +39,7 @@ for (var i = 0; i < clients.length; ++i) {
     if (c === workspace.activeClient) flags.push("active");
     if (c.fullScreen) flags.push("fullscreen");
     if (c.minimized) flags.push("minimized");
+    if (c.keepAbove) flags.push("above");
     lines += (c.desktopFileName || c.resourceClass) + "\t" + c.caption + "\t" + g.x + "," + g.y +
              "," + g.width + "," + g.height + "\t" + flags.join(",") + "\n";
 }

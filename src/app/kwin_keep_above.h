@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace tessarin {
+
+// Keeps the program's windows above other windows on KDE Plasma's Wayland session, where a
+// window cannot ask for it: a small KWin script, loaded through KWin's scripting D-Bus
+// interface, sets "keep above" on the windows of this process (now and as they open), and
+// gives the keyboard to the window that turns full screen for capture mode: the same window
+// stays, so KWin does not activate it as a new one. The calls answer through the event loop;
+// the script is unloaded again when this object goes.
+class KWinKeepAbove : public QObject {
+    Q_OBJECT
+  public:
+    // appId: the program's Wayland app id, which KWin reports for its windows.
+    explicit KWinKeepAbove(const QString& appId, QObject* parent = nullptr);
+    ~KWinKeepAbove() override;
+
+    void start();
+
+    // The script for the windows of the process with this id and app id.
+    static QString script(qint64 pid, const QString& appId);
+
+  Q_SIGNALS:
+    // The script runs in KWin (true), or KWin could not be asked (false).
+    void finished(bool running);
+
+  private:
+    void load();
+    void run();
+    void finish(bool running);
+
+    QString appId_;
+    QString plugin_;
+    QString file_;
+    bool loaded_ = false;
+};
+
+}  // namespace tessarin
