@@ -12,10 +12,13 @@ namespace tessarin {
 
 namespace {
 
-// The dialogs shown in front now, the latest last.
-QList<QPointer<QDialog>>& dialogsInFront() {
-    static QList<QPointer<QDialog>> dialogs;
-    return dialogs;
+class KeysToDialog;
+
+// The filters of the dialogs shown in front now, the latest last. The filters are listed, not
+// the dialogs: a filter that is the dialog's child ends while the dialog is being destroyed.
+QList<const KeysToDialog*>& filtersInFront() {
+    static QList<const KeysToDialog*> filters;
+    return filters;
 }
 
 // While the dialog is shown: the program's other windows pass their keys to it and keep their
@@ -24,15 +27,16 @@ class KeysToDialog : public QObject {
   public:
     explicit KeysToDialog(QDialog* dialog) : dialog_(dialog) {
         qApp->installEventFilter(this);
-        dialogsInFront().append(dialog_);
+        filtersInFront().append(this);
     }
     ~KeysToDialog() override {
         if (qApp) qApp->removeEventFilter(this);
-        dialogsInFront().removeAll(dialog_);
-        dialogsInFront().removeAll(nullptr);
+        filtersInFront().removeAll(this);
     }
     KeysToDialog(const KeysToDialog&) = delete;
     KeysToDialog& operator=(const KeysToDialog&) = delete;
+
+    QDialog* dialog() const { return dialog_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -125,9 +129,9 @@ void openInFront(QDialog* dialog) {
 }
 
 QDialog* dialogInFront() {
-    const QList<QPointer<QDialog>>& dialogs = dialogsInFront();
-    for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it) {
-        if (*it && (*it)->isVisible()) return *it;
+    const QList<const KeysToDialog*>& filters = filtersInFront();
+    for (auto it = filters.crbegin(); it != filters.crend(); ++it) {
+        if (QDialog* dialog = (*it)->dialog(); dialog && dialog->isVisible()) return dialog;
     }
     return nullptr;
 }
