@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace tessarin {
 
@@ -95,11 +96,34 @@ void KWinKeepAbove::load() {
         // No KWin on the bus, or a script of this name is there already (-1).
         if (id.isError() || id.value() < 0) return finish(false);
         loaded_ = true;
-        run();
+        scriptId_ = id.value();
+        run(0);
     });
 }
 
-void KWinKeepAbove::run() {
+// The loaded script is run on its own object: KWin's "start" for all loaded scripts did now
+// and then not run it when the program started with the session (the windows stayed below
+// others). KWin 5 puts the object at /ID, KWin 6 at /Scripting/ScriptID; where neither
+// answers, KWin is asked to start all of its loaded scripts.
+void KWinKeepAbove::run(int path) {
+    const QStringList paths = {QStringLiteral("/%1").arg(scriptId_),
+                               QStringLiteral("/Scripting/Script%1").arg(scriptId_)};
+    if (path >= paths.size()) return startAll();
+    auto* watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(
+            QDBusMessage::createMethodCall(
+                kKWin, paths[path], QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")),
+            kCallTimeoutMs),
+        this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, path](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                if (w->isError()) return run(path + 1);
+                finish(true);
+            });
+}
+
+void KWinKeepAbove::startAll() {
     auto* watcher =
         new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(
                                         scripting(QStringLiteral("start"), {}), kCallTimeoutMs),

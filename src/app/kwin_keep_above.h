@@ -29,13 +29,15 @@ class KWinKeepAbove : public QObject {
 
   private:
     void load();
-    void run();
+    void run(int path);
+    void startAll();
     void finish(bool running);
 
     QString appId_;
     QString plugin_;
     QString file_;
     bool loaded_ = false;
+    int scriptId_ = -1;
 };
 
 }  // namespace tessarin

@@ -163,7 +163,8 @@ if [ "$mode" != gnome-wayland ]; then
     sleep 1
     session_driver screenshot above.png
     crop_of above.png "$inner" above-inner.png
-    same_picture toolbar-inner.png above-inner.png || fail "the maximised window covers the tool bar"
+    same_picture toolbar-inner.png above-inner.png ||
+        fail "the maximised window covers the tool bar; the windows: $(windows)"
 fi
 
 note "[Ctrl]+[Alt]+G from another program"
