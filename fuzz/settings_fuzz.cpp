@@ -157,27 +157,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeBytes(file, before);
     readSettingsFile(file);
     for (std::size_t i = 0; i < 3; ++i) {
-        check(!keyMoji[i].empty());
-        check(keyCode[i] == keyCodeOf(keyMoji[i]));
+        check(!shortcutLetters[i].empty());
+        check(shortcutKeyCodes[i] == keyCodeOfLetter(shortcutLetters[i]));
     }
     // A region read from the file is always one this program could have written.
     if (lastRegion) check(parseStoredRegion(formatStoredRegion(*lastRegion)) == lastRegion);
     const std::optional<StoredRegion> regionRead = lastRegion;
 
     // Writing new values into the same file and reading them back.
-    wakuIro = waku;
-    kiiIro = kii;
-    keyMoji = letters;
+    frameColour = waku;
+    letterColour = kii;
+    shortcutLetters = letters;
     magnifierMode = mode;
     if (region) lastRegion = region;
     writeSettingsFile(file);
     const std::string after = readBytes(file);
     readSettingsFile(file);
-    check(wakuIro == waku);
-    check(kiiIro == kii);
+    check(frameColour == waku);
+    check(letterColour == kii);
     for (std::size_t i = 0; i < 3; ++i) {
         const std::string expected = profileValueOf(letters[i]);
-        check(keyMoji[i] == (expected.empty() ? std::string(kDefaultKeyMoji[i]) : expected));
+        check(shortcutLetters[i] == (expected.empty() ? std::string(kDefaultShortcutLetters[i]) : expected));
     }
     check(magnifierMode == mode);
     check(lastRegion == (region ? region : regionRead));

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header from a folder above its own: includes point
 # from the program down to the platform, never back up.
-#   app -> main_window, dialogs -> widgets -> settings, export, colors -> files, capture, platform
+#   app -> instance -> main_window, dialogs -> shortcuts, widgets -> settings, export, colors
+#   -> files, capture, platform, desktop
 set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
 
 rank() {
     case "$1" in
-        app) echo 5 ;;
+        app) echo 6 ;;
+        instance) echo 5 ;;                 # the commands ask the main window
         main_window | dialogs) echo 4 ;;  # the windows know each other
-        widgets) echo 3 ;;
+        shortcuts | widgets) echo 3 ;;
         settings | export | colors) echo 2 ;;
-        files | capture | platform) echo 1 ;;
+        files | capture | platform | desktop) echo 1 ;;
         *) echo "" ;;
     esac
 }

@@ -1,5 +1,5 @@
 // Prints, for the X screen it runs on, the median time of one frame taken by: memcpy of the
-// frame's bytes (the floor), XGetImage, Qt's QScreen::grabWindow(0), and our FrameGet (with a
+// frame's bytes (the floor), XGetImage, Qt's QScreen::grabWindow(0), and our takeFrame (with a
 // change drawn before each run so that it really grabs and copies), then ours / floor.
 #include <QGuiApplication>
 #include <QPixmap>
@@ -67,16 +67,16 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     unsigned long colour = 0;
-    // Our FrameGet with the given grab method; one changed pixel before each run makes it grab
+    // Our takeFrame with the given grab method; one changed pixel before each run makes it grab
     // and deliver the whole monitor.
     const auto frameGet = [&](tessarin::X11GrabMethod method) {
-        tessarin::TFMXDesktopDuplication capture(tessarin::makeX11GraphicsApi(method), 0,
-                                                 {0, 0, width, height});
+        tessarin::DesktopDuplication capture(tessarin::makeX11GraphicsApi(method), 0,
+                                             {0, 0, width, height});
         if (!capture.isCreated()) {
             ++failures;
             return 0.0;
         }
-        return medianMs([&] { failures += capture.FrameGet() ? 0 : 1; },
+        return medianMs([&] { failures += capture.takeFrame() ? 0 : 1; },
                         [&] {
                             XSetForeground(display, DefaultGC(display, 0), ++colour & 0xFFFFFF);
                             XDrawPoint(display, root, DefaultGC(display, 0), 1, 1);
@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
     std::printf("  memcpy (floor)          %8.2f ms\n", floor);
     std::printf("  XGetImage               %8.2f ms\n", xgetimage);
     std::printf("  QScreen::grabWindow(0)  %8.2f ms\n", qt);
-    std::printf("  FrameGet, XShmGetImage  %8.2f ms  (grab, then our copy setting alpha)\n",
+    std::printf("  takeFrame, XShmGetImage  %8.2f ms  (grab, then our copy setting alpha)\n",
                 shmImage);
-    std::printf("  FrameGet (ours)         %8.2f ms  (RENDER into shared memory, handed over)%s\n",
+    std::printf("  takeFrame (ours)         %8.2f ms  (RENDER into shared memory, handed over)%s\n",
                 ours, failures ? "  (some calls found no frame!)" : "");
     std::printf("  ours / floor            %8.2f\n", ours / floor);
     XCloseDisplay(display);

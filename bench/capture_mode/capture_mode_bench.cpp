@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "main_window/tform1.h"
+#include "main_window/main_window.h"
 #include "widgets/fit_image_view.h"
 
 namespace {
@@ -50,9 +50,9 @@ double median(std::vector<double> v) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     using namespace tessarin;
-    TForm1 form;
-    Form1 = &form;
-    form.TtimKeyGet->stop();  // no shortcuts while measuring
+    MainWindow form;
+    theMainWindow = &form;
+    form.keyPollTimer->stop();  // no shortcuts while measuring
     form.show();
     if (std::getenv("TESSARIN_BENCH_NO_WARMUP")) form.warmUpTimer->stop();
     QElapsedTimer settle;
@@ -60,9 +60,9 @@ int main(int argc, char* argv[]) {
     while (settle.elapsed() < 1000) app.processEvents(QEventLoop::WaitForMoreEvents, 10);
 
     PaintWatch watch;
-    form.Image1->installEventFilter(&watch);
+    form.pictureView->installEventFilter(&watch);
     TickWatch tickWatch;
-    form.timChap->installEventFilter(&tickWatch);
+    form.captureTimer->installEventFilter(&tickWatch);
     std::vector<double> total, own;
     int failed = 0;
     bool firstFailed = false;
@@ -72,29 +72,30 @@ int main(int argc, char* argv[]) {
         t.start();
         tickWatch.clock = &t;
         tickWatch.at = 0;
-        form.gamenGetModo();
+        form.enterCaptureMode();
         const qint64 entered = t.nsecsElapsed();
         // Armed before the tick: the picture may be painted in the same pass as the tick.
         watch.painted = false;
         // Wait for the tick; it is due 200 ms after the entry.
-        while (form.timChap->isActive() && t.elapsed() < 3000) {
+        while (form.captureTimer->isActive() && t.elapsed() < 3000) {
             app.processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         const qint64 tickDone = t.nsecsElapsed();
         // A desktop portal's first answer may take seconds (its back-end starts with it).
         while (!watch.painted && t.elapsed() < 30000) app.processEvents();
         const qint64 shown = t.nsecsElapsed();
-        if (!gamenModo || !form.isVisible() || form.Image1->picture().isNull()) {
+        if (!theMainWindow->inCaptureMode() || !form.isVisible() ||
+            form.pictureView->picture().isNull()) {
             // A desktop portal may fail a request (KDE's, at times): counted, and the next run.
             std::fprintf(stderr, "run %d: no picture (after %lld ms, capture progress %d)\n", i + 1,
                          t.elapsed(),
-                         form.DesktopDuplication ? int(form.DesktopDuplication->progress()) : -1);
+                         form.currentCapture ? int(form.currentCapture->progress()) : -1);
             ++failed;
             if (i == 0) firstFailed = true;
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (w != &form && w->isVisible()) w->close();
             }
-            form.reSeto();
+            form.returnToToolBar();
             continue;
         }
         total.push_back(shown / 1e6);
@@ -103,7 +104,7 @@ int main(int argc, char* argv[]) {
         if (std::getenv("TESSARIN_BENCH_DETAIL"))
             std::printf("entry %.1f  tick handler %.1f  show+paint %.1f ms\n", entered / 1e6,
                         (tickDone - tickWatch.at) / 1e6, (shown - tickDone) / 1e6);
-        form.reSeto();
+        form.returnToToolBar();
         QElapsedTimer pause;
         pause.start();
         while (pause.elapsed() < 150) app.processEvents();

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "main_window/tform1.h"
+#include "main_window/main_window.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/loupe.h"
 #include "widgets/selection_frame.h"
@@ -64,9 +64,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     using namespace tessarin;
     const int moves = std::max(20, argc > 1 ? std::atoi(argv[1]) : 300);
-    TForm1 form;
-    Form1 = &form;
-    form.TtimKeyGet->stop();  // the pointer marker stays where it is
+    MainWindow form;
+    theMainWindow = &form;
+    form.keyPollTimer->stop();  // the pointer marker stays where it is
     form.show();
     auto settle = [&app](int ms) {
         QElapsedTimer t;
@@ -75,21 +75,21 @@ int main(int argc, char* argv[]) {
     };
     settle(500);
     form.move(40, 40);
-    form.gamenGetModo();
+    form.enterCaptureMode();
     settle(1200);
-    if (form.Image1->picture().isNull() || !form.isVisible()) {
+    if (form.pictureView->picture().isNull() || !form.isVisible()) {
         std::fprintf(stderr, "no picture was captured\n");
         return 1;
     }
     // A frame of a quarter of the screen, its bottom-right grip dragged down and right.
-    SelectionFrame* frame = form.Selection1;
-    const QSize view = form.Image1->size();
+    SelectionFrame* frame = form.selectionFrame;
+    const QSize view = form.pictureView->size();
     frame->setPosition(view.width() / 8.0f, view.height() / 8.0f);
     frame->setWidth(view.width() / 2.0f);
     frame->setHeight(view.height() / 2.0f);
     settle(200);
 
-    PaintWatch picture(form.Image1);
+    PaintWatch picture(form.pictureView);
     PaintWatch loupePaint(form.loupe);
     PaintWatch framePaint(frame);
     auto send = [frame](QEvent::Type type, QPointF parentPoint, Qt::MouseButtons held) {
@@ -131,14 +131,14 @@ int main(int argc, char* argv[]) {
     }
     // The loupe's own paint, without the window around it.
     std::vector<double> paintMs;
-    form.loupe->setPixel(form.Image1->picture(), QPoint(100, 100));
+    form.loupe->setPixel(form.pictureView->picture(), QPoint(100, 100));
     for (int i = 0; i < 50; ++i) {
         QElapsedTimer t;
         t.start();
         (void)form.loupe->grab();
         paintMs.push_back(t.nsecsElapsed() / 1e6);
     }
-    const QSize s = form.Image1->pictureSize();
+    const QSize s = form.pictureView->pictureSize();
     const double frameArea = double(frame->width()) * frame->height() * frame->devicePixelRatioF() *
                              frame->devicePixelRatioF();
     std::printf(

@@ -2,7 +2,7 @@
 # Idle cost of the real program: starts it under a private Xvfb, lets it settle, then reads its
 # CPU time over IDLE_SECONDS (default 60) of idling in the tool bar state and prints it as a
 # share of one core (budget 0.3 %), with its resident memory; then the cost of one tick, from
-# tick_bench (the main window's whole TtimKeyGetTimer) and key_state_poll_bench (the key poll
+# tick_bench (the main window's whole keyPollTick) and key_state_poll_bench (the key poll
 # alone), when they are built beside the program.
 #   bench/idle/run.sh [TESSARIN]        (default: build/tessarin)
 set -euo pipefail

@@ -1,4 +1,4 @@
-// The whole 20 ms tick of the main window, TForm1::TtimKeyGetTimer, as the idle program runs
+// The whole 20 ms tick of the main window, MainWindow::keyPollTick, as the idle program runs
 // it (the marker is hidden, so only the key-state poll reaches the X server). The window's own
 // timer is stopped and the tick is called in a loop.
 // Run under an X server: tests/with-xvfb.sh -- tick_bench [TICKS]
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main_window/tform1.h"
+#include "main_window/main_window.h"
 #include "tick_measure.h"
 
 int main(int argc, char** argv) {
@@ -17,14 +17,14 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 20000;
-    tessarin::TForm1 form;
-    tessarin::Form1 = &form;
-    form.TtimKeyGet->stop();
+    tessarin::MainWindow form;
+    tessarin::theMainWindow = &form;
+    form.keyPollTimer->stop();
     form.show();
     QTimer::singleShot(300, &app, &QApplication::quit);
     app.exec();
 
-    tessarin::bench::measureTicks("TtimKeyGetTimer", ticks, [&] { form.TtimKeyGetTimer(); });
-    tessarin::Form1 = nullptr;
+    tessarin::bench::measureTicks("keyPollTick", ticks, [&] { form.keyPollTick(); });
+    tessarin::theMainWindow = nullptr;
     return 0;
 }

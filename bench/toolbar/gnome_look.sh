@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The measurements behind the tool bar's platform on GNOME (src/app/window_platform.h): the
+# The measurements behind the tool bar's platform on GNOME (src/desktop/window_platform.h): the
 # program through XWayland (QT_QPA_PLATFORM=xcb) against the same on Wayland, in headless
 # GNOME Shell 43 sessions at scale 1 and 2, in GNOME's default (physical) layout and with
 # whole monitors scaled (mutter's scale-monitor-framebuffer, GNOME's fractional scaling).

@@ -2,6 +2,83 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>tessarin::AboutWindow</name>
+    <message>
+        <source>デスクトップ画面の部分キャプチャーソフトです。
+[G]ボタンで、画面選択モードになりますので、矩形を移動・拡大縮小
+してコピーする領域を囲んだら、右クリック→クリップボードコピーや
+ファイルに保存をしてください。
+[A]ボタンでAboutパネルを表示します。
+[S]ボタンでメインフォームを最小化します。
+[X]ボタンかまたは、メインフォームの右上のXでTessarinを閉じます。</source>
+        <translation>Tessarin captures a part of the desktop.
+The [G] button starts capture mode: move and resize the frame around the area to copy, then right-click and choose &quot;Copy to clipboard&quot; or &quot;Save to file...&quot;.
+The [A] button shows this About window.
+The [S] button minimises the tool bar.
+The [X] button, or the X at the top right of the tool bar, closes Tessarin.</translation>
+    </message>
+    <message>
+        <source>【メインフォームのショトカットキー】
+[Ctrl]+[Alt]+[G]キー : 画面選択モードに移行
+[Ctrl]+[Alt]+[S]キー : Tessarinを最小化
+[Ctrl]+[Alt]+[X]キー : Tessarinを閉じる</source>
+        <translation>Shortcut keys, from any window:
+[Ctrl]+[Alt]+[G] : capture mode
+[Ctrl]+[Alt]+[S] : minimise Tessarin
+[Ctrl]+[Alt]+[X] : close Tessarin</translation>
+    </message>
+    <message>
+        <source>【画面選択モード中のファンクションキー】
+[Esc] : メインフォームに戻る
+[F1] : クリップボードにコピー
+[F2] : ファイルに保存</source>
+        <translation>Keys in capture mode:
+[Esc] : back to the tool bar
+[F1] : copy to the clipboard
+[F2] : save to a file</translation>
+    </message>
+    <message>
+        <source>【画面選択モード中の右クリックポップアップメニュー】
+クリップボードへコピー
+ファイルへ保存
+枠色変更
+---------- ←このポップアップを閉じる
+メインフォームへ戻る</source>
+        <translation>Right-click menu in capture mode:
+Copy to clipboard
+Save to file...
+Change frame colour...
+---------- ← closes this menu
+Back to the tool bar</translation>
+    </message>
+    <message>
+        <source>【Aboutパネル】
+・キー入力監視のOn/Off
+・枠線の色を替える
+・ショートカットキーのアルファベット文字を替える</source>
+        <translation>About window:
+- Shortcuts on or off
+- Change the frame colour
+- Change the letters of the shortcut keys</translation>
+    </message>
+    <message>
+        <source>枠線の色</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>ショートカットキー変更</source>
+        <translation>Change shortcuts...</translation>
+    </message>
+    <message>
+        <source>キー入力監視On</source>
+        <translation>Shortcuts on</translation>
+    </message>
+    <message>
+        <source>キー入力監視Off</source>
+        <translation>Shortcuts off</translation>
+    </message>
+</context>
+<context>
     <name>tessarin::DesktopShortcuts</name>
     <message>
         <source>デスクトップのショートカット機能に登録したキーです。デスクトップが別のキーを割り当てている場合は、デスクトップの設定で変更できます。</source>
@@ -35,10 +112,6 @@
         <source>未登録</source>
         <translation>Not registered</translation>
     </message>
-    <message>
-        <source>GNOME の設定に書き込めませんでした。</source>
-        <translation>Could not write GNOME&apos;s settings.</translation>
-    </message>
 </context>
 <context>
     <name>tessarin::ImageExport</name>
@@ -60,7 +133,7 @@
     </message>
 </context>
 <context>
-    <name>tessarin::TForm1</name>
+    <name>tessarin::MainWindow</name>
     <message>
         <source>キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, [F2]:ファイルに保存</source>
         <translation>In capture mode: [Esc] returns to the tool bar, [F1] copies to the clipboard, [F2] saves to a file</translation>
@@ -155,84 +228,7 @@ Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture 
     </message>
 </context>
 <context>
-    <name>tessarin::TForm2</name>
-    <message>
-        <source>デスクトップ画面の部分キャプチャーソフトです。
-[G]ボタンで、画面選択モードになりますので、矩形を移動・拡大縮小
-してコピーする領域を囲んだら、右クリック→クリップボードコピーや
-ファイルに保存をしてください。
-[A]ボタンでAboutパネルを表示します。
-[S]ボタンでメインフォームを最小化します。
-[X]ボタンかまたは、メインフォームの右上のXでTessarinを閉じます。</source>
-        <translation>Tessarin captures a part of the desktop.
-The [G] button starts capture mode: move and resize the frame around the area to copy, then right-click and choose &quot;Copy to clipboard&quot; or &quot;Save to file...&quot;.
-The [A] button shows this About window.
-The [S] button minimises the tool bar.
-The [X] button, or the X at the top right of the tool bar, closes Tessarin.</translation>
-    </message>
-    <message>
-        <source>【メインフォームのショトカットキー】
-[Ctrl]+[Alt]+[G]キー : 画面選択モードに移行
-[Ctrl]+[Alt]+[S]キー : Tessarinを最小化
-[Ctrl]+[Alt]+[X]キー : Tessarinを閉じる</source>
-        <translation>Shortcut keys, from any window:
-[Ctrl]+[Alt]+[G] : capture mode
-[Ctrl]+[Alt]+[S] : minimise Tessarin
-[Ctrl]+[Alt]+[X] : close Tessarin</translation>
-    </message>
-    <message>
-        <source>【画面選択モード中のファンクションキー】
-[Esc] : メインフォームに戻る
-[F1] : クリップボードにコピー
-[F2] : ファイルに保存</source>
-        <translation>Keys in capture mode:
-[Esc] : back to the tool bar
-[F1] : copy to the clipboard
-[F2] : save to a file</translation>
-    </message>
-    <message>
-        <source>【画面選択モード中の右クリックポップアップメニュー】
-クリップボードへコピー
-ファイルへ保存
-枠色変更
----------- ←このポップアップを閉じる
-メインフォームへ戻る</source>
-        <translation>Right-click menu in capture mode:
-Copy to clipboard
-Save to file...
-Change frame colour...
----------- ← closes this menu
-Back to the tool bar</translation>
-    </message>
-    <message>
-        <source>【Aboutパネル】
-・キー入力監視のOn/Off
-・枠線の色を替える
-・ショートカットキーのアルファベット文字を替える</source>
-        <translation>About window:
-- Shortcuts on or off
-- Change the frame colour
-- Change the letters of the shortcut keys</translation>
-    </message>
-    <message>
-        <source>枠線の色</source>
-        <translation>Frame</translation>
-    </message>
-    <message>
-        <source>ショートカットキー変更</source>
-        <translation>Change shortcuts...</translation>
-    </message>
-    <message>
-        <source>キー入力監視On</source>
-        <translation>Shortcuts on</translation>
-    </message>
-    <message>
-        <source>キー入力監視Off</source>
-        <translation>Shortcuts off</translation>
-    </message>
-</context>
-<context>
-    <name>tessarin::TForm4</name>
+    <name>tessarin::ShortcutKeysWindow</name>
     <message>
         <source>Tessarin  ショートカットキー設定</source>
         <translation>Tessarin Shortcut Keys</translation>
@@ -288,6 +284,10 @@ Back to the tool bar</translation>
     <message>
         <source>Tessarin が GNOME のカスタムショートカットに登録したものを削除します。</source>
         <translation>Removes the custom shortcuts Tessarin added to GNOME.</translation>
+    </message>
+    <message>
+        <source>GNOME の設定に書き込めませんでした。</source>
+        <translation>Could not write GNOME&apos;s settings.</translation>
     </message>
 </context>
 <context>

@@ -7,16 +7,16 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/desktop_shortcut_rules.h"
-#include "app/desktop_shortcuts.h"
-#include "app/instance_channel.h"
-#include "app/instance_requests.h"
 #include "app/interface_language.h"
-#include "app/kwin_keep_above.h"
+#include "desktop/desktop_session.h"
+#include "desktop/kwin_keep_above.h"
+#include "instance/instance_channel.h"
+#include "instance/instance_requests.h"
+#include "shortcuts/desktop_shortcuts.h"
 
-#include "dialogs/tform2.h"
-#include "dialogs/tform4.h"
-#include "main_window/tform1.h"
+#include "dialogs/about_window.h"
+#include "dialogs/shortcut_keys_window.h"
+#include "main_window/main_window.h"
 #include "settings/settings.h"
 #include "tessarin_version.h"
 
@@ -33,18 +33,18 @@ int runApplication(QApplication& app, InstanceServer* instance) {
     app.setStyleSheet(interfaceStyleSheet(language));
 
     // The main window reads the settings at its creation; the other two read what it loaded.
-    auto form1 = std::make_unique<TForm1>();
-    Form1 = form1.get();
-    auto form2 = std::make_unique<TForm2>();
-    Form2 = form2.get();
-    auto form4 = std::make_unique<TForm4>();
-    Form4 = form4.get();
+    auto form1 = std::make_unique<MainWindow>();
+    theMainWindow = form1.get();
+    auto form2 = std::make_unique<AboutWindow>();
+    theAboutWindow = form2.get();
+    auto form4 = std::make_unique<ShortcutKeysWindow>();
+    theShortcutKeysWindow = form4.get();
 
     // `tessarin --capture|--minimise|--quit` from another process acts as the shortcuts do, and
     // a second start brings the tool bar forward.
     if (instance && !instance->listen([](const InstanceRequest& r) {
-            return Form1 ? answerInstanceRequest(*Form1, r)
-                         : InstanceAnswer{false, QStringLiteral("it is closing")};
+            return theMainWindow ? answerInstanceRequest(*theMainWindow, r)
+                                 : InstanceAnswer{false, QStringLiteral("it is closing")};
         })) {
         std::fprintf(stderr, "tessarin: commands to this program are off: %s\n",
                      qPrintable(instance->problem()));
@@ -55,31 +55,31 @@ int runApplication(QApplication& app, InstanceServer* instance) {
     // GNOME's own custom shortcuts when the user asks for them.
     const bool programReadsKeys = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     DesktopShortcuts desktopShortcuts(
-        Form1, Form4, programReadsKeys,
-        !programReadsKeys && currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "GNOME")
-            ? GnomeShortcuts::open()
-            : nullptr);
+        programReadsKeys,
+        !programReadsKeys && currentDesktopSession().gnome ? GnomeShortcuts::open() : nullptr);
+    theMainWindow->attachDesktopShortcuts(desktopShortcuts);
+    theShortcutKeysWindow->attachDesktopShortcuts(desktopShortcuts);
 
     // KDE Plasma keeps a Wayland window above the others only when KWin is asked to.
     KWinKeepAbove keepAbove(QStringLiteral(TESSARIN_APP_ID));
 
-    Form1->show();
+    theMainWindow->show();
     desktopShortcuts.start();
     QObject::connect(&keepAbove, &KWinKeepAbove::finished, [](bool running) {
         if (!running)
             std::fprintf(stderr, "tessarin: KWin could not be asked to keep the windows above\n");
     });
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-        currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "KDE")) {
+        currentDesktopSession().kde) {
         keepAbove.start();
     }
     const int rc = app.exec();
 
-    Form4 = nullptr;
+    theShortcutKeysWindow = nullptr;
     form4.reset();
-    Form2 = nullptr;
+    theAboutWindow = nullptr;
     form2.reset();
-    Form1 = nullptr;
+    theMainWindow = nullptr;
     form1.reset();
     return rc;
 }

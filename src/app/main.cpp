@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "app/application.h"
-#include "app/desktop_shortcut_rules.h"
-#include "app/instance_channel.h"
-#include "app/instance_command.h"
-#include "app/window_platform.h"
-#include "platform/gnome_layout.h"
+#include "desktop/desktop_session.h"
+#include "desktop/gnome_layout.h"
+#include "desktop/window_platform.h"
+#include "instance/instance_channel.h"
+#include "instance/instance_command.h"
 
 namespace {
 // A command to the running program needs no windowing system: it is handled before one is
@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
         tessarin::SessionFacts facts;
         facts.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
         facts.xwayland = !qEnvironmentVariableIsEmpty("DISPLAY");
-        facts.gnome = tessarin::currentDesktopIs(qgetenv("XDG_CURRENT_DESKTOP"), "GNOME");
+        facts.gnome = tessarin::currentDesktopSession().gnome;
         facts.scaledFramebuffers =
             facts.wayland && facts.gnome && tessarin::gnomeScalesMonitorFramebuffers();
         if (const auto platform = tessarin::windowPlatform(facts))

@@ -47,59 +47,59 @@ TextureDesc stagingDesc(TextureDesc desc) {
 
 }  // namespace
 
-TFMXDesktopDuplication::TFMXDesktopDuplication(std::unique_ptr<GraphicsApi> api, int AMonitorNum,
-                                               const DesktopRect& displayRect)
+DesktopDuplication::DesktopDuplication(std::unique_ptr<GraphicsApi> api, int monitorIndex,
+                                       const DesktopRect& displayRect)
     : api_(std::move(api)) {
-    FisCreated = false;
+    created_ = false;
     if (!api_) return;
     // Local references: released when the constructor ends, whatever the outcome.
     Ref dxgiDevice, adapter, output, output1, duplicate;
-    if (graphicsFailed(api_->createDevice(displayRect, FDevice, FContext, FFeatureLevel))) return;
-    if (graphicsFailed(api_->queryDxgiDevice(*FDevice, dxgiDevice))) return;
+    if (graphicsFailed(api_->createDevice(displayRect, device_, context_, featureLevel_))) return;
+    if (graphicsFailed(api_->queryDxgiDevice(*device_, dxgiDevice))) return;
     if (graphicsFailed(api_->getAdapter(*dxgiDevice, adapter))) return;
-    if (graphicsFailed(api_->findOutput(*adapter, AMonitorNum, displayRect, output))) return;
+    if (graphicsFailed(api_->findOutput(*adapter, monitorIndex, displayRect, output))) return;
     if (graphicsFailed(api_->queryOutput1(*output, output1))) return;
-    if (graphicsFailed(api_->duplicateOutput(*output1, *FDevice, duplicate))) return;
+    if (graphicsFailed(api_->duplicateOutput(*output1, *device_, duplicate))) return;
     rotation_ = api_->duplicationRotation(*duplicate);
-    FBitmap = std::make_unique<tessarin::Bitmap>();
-    FDuplicate = std::move(duplicate);
-    FisCreated = true;
+    bitmap_ = std::make_unique<tessarin::Bitmap>();
+    duplicate_ = std::move(duplicate);
+    created_ = true;
 }
 
-TFMXDesktopDuplication::~TFMXDesktopDuplication() {
-    FBitmap.reset();
-    FDuplicate.reset();
-    FDevice.reset();
-    FContext.reset();
+DesktopDuplication::~DesktopDuplication() {
+    bitmap_.reset();
+    duplicate_.reset();
+    device_.reset();
+    context_.reset();
 }
 
-CaptureProgress TFMXDesktopDuplication::progress() const {
-    return FisCreated ? api_->progress(*FDuplicate) : CaptureProgress::Failed;
+CaptureProgress DesktopDuplication::progress() const {
+    return created_ ? api_->progress(*duplicate_) : CaptureProgress::Failed;
 }
 
-void TFMXDesktopDuplication::setFrameNotify(std::function<void()> notify) {
-    if (FisCreated) api_->setNotify(*FDuplicate, std::move(notify));
+void DesktopDuplication::setFrameNotify(std::function<void()> notify) {
+    if (created_) api_->setNotify(*duplicate_, std::move(notify));
 }
 
-bool TFMXDesktopDuplication::FrameGet() {
-    if (!FisCreated) return false;
+bool DesktopDuplication::takeFrame() {
+    if (!created_) return false;
     FrameInfo info;
     // Declared before the held frame so that they are released after it; the staging texture
     // is declared after it and so released before the frame is given back.
     Ref resource, texture;
-    if (graphicsFailed(api_->acquireNextFrame(*FDuplicate, 0, info, resource))) return false;
-    HeldFrame held(*api_, *FDuplicate);
+    if (graphicsFailed(api_->acquireNextFrame(*duplicate_, 0, info, resource))) return false;
+    HeldFrame held(*api_, *duplicate_);
     // Only a frame with metadata has a changed desktop image; a pointer-only frame has none.
     if (info.totalMetadataBufferSize == 0) return false;
     if (graphicsFailed(api_->queryTexture(*resource, texture))) return false;
     const TextureDesc desc = api_->getDesc(*texture);
     Ref staging;
-    if (graphicsFailed(api_->createTexture2D(*FDevice, stagingDesc(desc), staging))) return false;
-    api_->copyResource(*FContext, *staging, *texture);
+    if (graphicsFailed(api_->createTexture2D(*device_, stagingDesc(desc), staging))) return false;
+    api_->copyResource(*context_, *staging, *texture);
 
     MappedTexture mapped;
-    if (graphicsFailed(api_->map(*FContext, *staging, mapped))) return false;
-    MappedTextureGuard unmapStaging(*api_, *FContext, *staging);
+    if (graphicsFailed(api_->map(*context_, *staging, mapped))) return false;
+    MappedTextureGuard unmapStaging(*api_, *context_, *staging);
     // A mapping that cannot hold the rows it claims would be read past its end.
     if (desc.width > kMaxSide || desc.height > kMaxSide) return false;
     if (desc.width > 0 && desc.height > 0 &&
@@ -117,11 +117,11 @@ bool TFMXDesktopDuplication::FrameGet() {
     // A back-end that grabbed into memory of its own saves the copy by lending that memory.
     const bool upright =
         rotation_ == OutputRotation::Identity || rotation_ == OutputRotation::Unspecified;
-    if (upright && api_->handOver(*staging, *FBitmap)) return true;
+    if (upright && api_->handOver(*staging, *bitmap_)) return true;
 
-    FBitmap->setSize(uprightWidth(image), uprightHeight(image));
-    copyFrame(image, FBitmap->map());
-    FBitmap->unmap();
+    bitmap_->setSize(uprightWidth(image), uprightHeight(image));
+    copyFrame(image, bitmap_->map());
+    bitmap_->unmap();
     return true;
 }
 

@@ -17,31 +17,32 @@ enum class OutputRotation : std::uint32_t;
 
 // Takes still pictures of one display's output into an owned Bitmap.
 // Construction never throws for a platform failure: isCreated() tells whether it worked.
-class TFMXDesktopDuplication {
+class DesktopDuplication {
   public:
-    // AMonitorNum is the display's index in the display list; displayRect is that display's
+    // monitorIndex is the display's index in the display list; displayRect is that display's
     // rectangle in device pixels, by which the back-end finds the output that shows it.
     // The platform's back-end is chosen by the capture factory; uiPlatform is the windowing
     // platform of the program's windows (Qt's platform name; empty without windows), which
     // decides between X11 and Wayland in a Wayland session. Never returns nullptr.
-    static std::unique_ptr<TFMXDesktopDuplication> CreateParamMonitor(
-        int AMonitorNum, const DesktopRect& displayRect, std::string_view uiPlatform = {});
+    static std::unique_ptr<DesktopDuplication> createForMonitor(int monitorIndex,
+                                                                const DesktopRect& displayRect,
+                                                                std::string_view uiPlatform = {});
 
     // Builds the capture over the given back-end (nullptr gives an object that is not created).
-    TFMXDesktopDuplication(std::unique_ptr<GraphicsApi> api, int AMonitorNum,
-                           const DesktopRect& displayRect);
-    ~TFMXDesktopDuplication();
-    TFMXDesktopDuplication(const TFMXDesktopDuplication&) = delete;
-    TFMXDesktopDuplication& operator=(const TFMXDesktopDuplication&) = delete;
+    DesktopDuplication(std::unique_ptr<GraphicsApi> api, int monitorIndex,
+                       const DesktopRect& displayRect);
+    ~DesktopDuplication();
+    DesktopDuplication(const DesktopDuplication&) = delete;
+    DesktopDuplication& operator=(const DesktopDuplication&) = delete;
 
-    bool isCreated() const { return FisCreated; }
-    // True when a new frame has been copied into Bitmap(); false leaves Bitmap() unchanged.
+    bool isCreated() const { return created_; }
+    // True when a new frame has been copied into lastFrame(); false leaves it unchanged.
     // Only to be called while isCreated() is true (returns false otherwise).
-    bool FrameGet();
+    bool takeFrame();
     // The last frame taken; nullptr while isCreated() is false.
-    const tessarin::Bitmap* Bitmap() const { return FBitmap.get(); }
+    const Bitmap* lastFrame() const { return bitmap_.get(); }
 
-    // Where the capture stands while FrameGet() has no frame (Failed when not created).
+    // Where the capture stands while takeFrame() has no frame (Failed when not created).
     CaptureProgress progress() const;
     // Called through the event loop when a capture that awaits the desktop has its answer.
     void setFrameNotify(std::function<void()> notify);
@@ -51,12 +52,12 @@ class TFMXDesktopDuplication {
 
     // Declared first so that it goes last: every reference is released before it.
     std::unique_ptr<GraphicsApi> api_;
-    std::int32_t FFeatureLevel = 0;
-    Ref FDuplicate;
-    Ref FDevice;
-    Ref FContext;
-    bool FisCreated = false;
-    std::unique_ptr<tessarin::Bitmap> FBitmap;
+    std::int32_t featureLevel_ = 0;
+    Ref duplicate_;
+    Ref device_;
+    Ref context_;
+    bool created_ = false;
+    std::unique_ptr<tessarin::Bitmap> bitmap_;
     OutputRotation rotation_{};
 };
 

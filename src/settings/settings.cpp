@@ -13,10 +13,10 @@ namespace tessarin {
 
 namespace fs = std::filesystem;
 
-TAlphaColor wakuIro = 0;
-TAlphaColor kiiIro = 0;
-std::array<std::string, 3> keyMoji;
-std::array<std::uint16_t, 3> keyCode{};
+TAlphaColor frameColour = 0;
+TAlphaColor letterColour = 0;
+std::array<std::string, 3> shortcutLetters;
+std::array<std::uint16_t, 3> shortcutKeyCodes{};
 
 namespace {
 
@@ -70,7 +70,7 @@ const fs::path& settingsFileName() {
 
 }  // namespace
 
-std::uint16_t keyCodeOf(std::string_view letter) {
+std::uint16_t keyCodeOfLetter(std::string_view letter) {
     const std::uint16_t unit = firstUtf16Unit(letter);
     // A hand-edited lower-case letter means that letter's key, not the numeric-keypad key that
     // shares its code.
@@ -80,16 +80,17 @@ std::uint16_t keyCodeOf(std::string_view letter) {
 
 void readSettingsFile(const fs::path& file) {
     const IniFile ini(readSettingsBytes(file));
-    wakuIro = readColor(ini, kWakuSection, kWakuKey, kDefaultWakuIro);
-    kiiIro = readColor(ini, kKiiSection, kKiiKey, kDefaultKiiIro);
-    for (std::size_t i = 0; i < keyMoji.size(); ++i) {
+    frameColour = readColor(ini, kWakuSection, kWakuKey, kDefaultFrameColour);
+    letterColour = readColor(ini, kKiiSection, kKiiKey, kDefaultLetterColour);
+    for (std::size_t i = 0; i < shortcutLetters.size(); ++i) {
         // A letter that is present but empty would leave its action without a key: it counts
         // as missing.
         std::optional<std::string> letter = ini.readString(kKeyMojiSection, kKeyMojiKeys[i]);
-        keyMoji[i] =
-            letter && !letter->empty() ? std::move(*letter) : std::string(kDefaultKeyMoji[i]);
+        shortcutLetters[i] = letter && !letter->empty() ? std::move(*letter)
+                                                        : std::string(kDefaultShortcutLetters[i]);
     }
-    for (std::size_t i = 0; i < keyCode.size(); ++i) keyCode[i] = keyCodeOf(keyMoji[i]);
+    for (std::size_t i = 0; i < shortcutKeyCodes.size(); ++i)
+        shortcutKeyCodes[i] = keyCodeOfLetter(shortcutLetters[i]);
     readFramingSettings(ini);
 }
 
@@ -108,10 +109,10 @@ void writeSettingsFile(const fs::path& file) {
     }
 
     IniFile ini(std::move(old));
-    ini.writeString(kWakuSection, kWakuKey, formatProfileInteger(wakuIro));
-    ini.writeString(kKiiSection, kKiiKey, formatProfileInteger(kiiIro));
-    for (std::size_t i = 0; i < keyMoji.size(); ++i) {
-        ini.writeString(kKeyMojiSection, kKeyMojiKeys[i], keyMoji[i]);
+    ini.writeString(kWakuSection, kWakuKey, formatProfileInteger(frameColour));
+    ini.writeString(kKiiSection, kKiiKey, formatProfileInteger(letterColour));
+    for (std::size_t i = 0; i < shortcutLetters.size(); ++i) {
+        ini.writeString(kKeyMojiSection, kKeyMojiKeys[i], shortcutLetters[i]);
     }
     writeFramingSettings(ini);
 

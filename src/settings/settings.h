@@ -12,20 +12,20 @@
 namespace tessarin {
 
 // The settings values, one set for the process. Index 0 enter capture mode, 1 minimise, 2 close.
-extern TAlphaColor wakuIro;                   // colour of the selection frame
-extern TAlphaColor kiiIro;                    // text colour of the shortcut window's letters
-extern std::array<std::string, 3> keyMoji;    // shortcut letters, UTF-8 text
-extern std::array<std::uint16_t, 3> keyCode;  // virtual-key code of each letter
+extern TAlphaColor frameColour;                     // colour of the selection frame
+extern TAlphaColor letterColour;                    // text colour of the shortcut window's letters
+extern std::array<std::string, 3> shortcutLetters;  // shortcut letters, UTF-8 text
+extern std::array<std::uint16_t, 3> shortcutKeyCodes;  // virtual-key code of each letter
 
-inline constexpr TAlphaColor kDefaultWakuIro = 0xFF0000FF;
-inline constexpr TAlphaColor kDefaultKiiIro = 0xFFFFD700;
-inline constexpr std::array<std::string_view, 3> kDefaultKeyMoji = {"G", "S", "X"};
+inline constexpr TAlphaColor kDefaultFrameColour = 0xFF0000FF;
+inline constexpr TAlphaColor kDefaultLetterColour = 0xFFFFD700;
+inline constexpr std::array<std::string_view, 3> kDefaultShortcutLetters = {"G", "S", "X"};
 inline constexpr std::string_view kSettingsFileName = "Tessarin.ini";
 
 // The key code of a shortcut letter: the first UTF-16 code unit of the text (the high surrogate
 // of a character above U+FFFF, 0xFFFD for bytes that are not UTF-8); a lower-case a-z gives its
 // upper-case letter's code. An empty text gives 0 (no key).
-std::uint16_t keyCodeOf(std::string_view letter);
+std::uint16_t keyCodeOfLetter(std::string_view letter);
 
 // Reads the settings file into the four values (and the framing helpers' own values, see
 // framing_settings.h). Anything missing or malformed gives that value's default, and so does a
@@ -33,12 +33,12 @@ std::uint16_t keyCodeOf(std::string_view letter);
 // the file holds. Only the whole lines within the first 4 MiB of the file are read.
 void readSettingsFile(const std::filesystem::path& file);
 
-// Writes wakuIro, kiiIro and keyMoji (and the framing helpers' values) into the settings file,
-// keeping every other line of it.
-// The file is replaced atomically (a temporary file in the same folder, renamed over it); on
-// failure the old file stays whole, no temporary file is left and SettingsWriteError is thrown.
-// A symbolic link is written through, not replaced. A read-only file is never replaced: someone
-// protected it, and a rename over it would succeed wherever the folder takes new files.
+// Writes frameColour, letterColour and shortcutLetters (and the framing helpers' values) into the
+// settings file, keeping every other line of it. The file is replaced atomically (a temporary file
+// in the same folder, renamed over it); on failure the old file stays whole, no temporary file is
+// left and SettingsWriteError is thrown. A symbolic link is written through, not replaced. A
+// read-only file is never replaced: someone protected it, and a rename over it would succeed
+// wherever the folder takes new files.
 void writeSettingsFile(const std::filesystem::path& file);
 
 // Message: "<full path> に書き込めません". fullPath(): that path (UTF-8), for the message in the

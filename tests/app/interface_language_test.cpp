@@ -49,7 +49,7 @@ TEST(InterfaceLanguage, EnglishTranslatesOurTextsAndJapaneseQtsOwn) {
     char name[] = "interface_language_test";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    const char* context = "tessarin::TForm1";
+    const char* context = "tessarin::MainWindow";
     const char* copied = "クリップボードにコピーしました";
     {
         test::InterfaceTranslations english(InterfaceLanguage::English);

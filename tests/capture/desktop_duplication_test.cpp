@@ -1,4 +1,4 @@
-// The capture class over the scriptable fake: construction, FrameGet's paths, and the rule that
+// The capture class over the scriptable fake: construction, takeFrame's paths, and the rule that
 // every reference and every acquired frame is given back on every path.
 #include "capture/desktop_duplication.h"
 
@@ -52,14 +52,14 @@ const DesktopRect kNoSuchRect{-1, -1, 1, 1};
 struct Harness {
     std::shared_ptr<FakeState> state = std::make_shared<FakeState>();
     FakeGraphicsApi* api = nullptr;  // owned by capture
-    std::unique_ptr<TFMXDesktopDuplication> capture;
+    std::unique_ptr<DesktopDuplication> capture;
 
     explicit Harness(const std::function<void(FakeGraphicsApi&)>& script = {}, int index = 0,
                      const DesktopRect& rect = kNoSuchRect) {
         auto fake = std::make_unique<FakeGraphicsApi>(state);
         api = fake.get();
         if (script) script(*fake);
-        capture = std::make_unique<TFMXDesktopDuplication>(std::move(fake), index, rect);
+        capture = std::make_unique<DesktopDuplication>(std::move(fake), index, rect);
     }
 };
 
@@ -119,7 +119,7 @@ TEST(DesktopDuplicationConstruction, FailsQuietlyAtEveryStepAndReleasesItsLocals
             Harness h(c.script, c.index, c.rect);
             state = h.state;
             EXPECT_EQ(h.capture->isCreated(), c.created);
-            EXPECT_EQ(h.capture->Bitmap() != nullptr, c.created);
+            EXPECT_EQ(h.capture->lastFrame() != nullptr, c.created);
             EXPECT_EQ(state->liveRefs, c.refsKept);
         }
         EXPECT_EQ(state->liveRefs, 0);
@@ -134,18 +134,18 @@ TEST(DesktopDuplicationConstruction, PrefersTheOutputShowingTheRectangle) {
 }
 
 TEST(DesktopDuplicationConstruction, WithoutBackEndIsNotCreated) {
-    TFMXDesktopDuplication capture(nullptr, 0, kNoSuchRect);
+    DesktopDuplication capture(nullptr, 0, kNoSuchRect);
     EXPECT_FALSE(capture.isCreated());
-    EXPECT_EQ(capture.Bitmap(), nullptr);
-    EXPECT_FALSE(capture.FrameGet());
+    EXPECT_EQ(capture.lastFrame(), nullptr);
+    EXPECT_FALSE(capture.takeFrame());
 }
 
 TEST(DesktopDuplicationFrameGet, CopiesTheFrameAndGivesItBack) {
     const FakeFrame frame{5, 3, 0, 64, kFormatB8G8R8A8, 7};
     Harness h([&](FakeGraphicsApi& f) { f.frames.push_back(frame); });
     ASSERT_TRUE(h.capture->isCreated());
-    ASSERT_TRUE(h.capture->FrameGet());
-    expectFramePixels(*h.capture->Bitmap(), frame, false);
+    ASSERT_TRUE(h.capture->takeFrame());
+    expectFramePixels(*h.capture->lastFrame(), frame, false);
     expectNothingHeld(*h.state);
     // The staging texture is gone before the frame is given back; texture and resource after.
     EXPECT_EQ(h.state->refsAtRelease, 3 + 2);
@@ -180,8 +180,8 @@ TEST(DesktopDuplicationFrameGet, CopiesRowsUnshearedWhateverTheRowPitch) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h([&](FakeGraphicsApi& f) { f.frames.push_back(c.frame); });
-        ASSERT_TRUE(h.capture->FrameGet());
-        expectFramePixels(*h.capture->Bitmap(), c.frame, c.forceAlpha);
+        ASSERT_TRUE(h.capture->takeFrame());
+        expectFramePixels(*h.capture->lastFrame(), c.frame, c.forceAlpha);
         expectNothingHeld(*h.state);
     }
 }
@@ -228,13 +228,13 @@ TEST(DesktopDuplicationFrameGet, FailsWithBitmapUnchangedAndNothingHeld) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h([&](FakeGraphicsApi& f) { f.frames.push_back(good); });
-        ASSERT_TRUE(h.capture->FrameGet());
-        const std::uint8_t* bits = h.capture->Bitmap()->constBits();
+        ASSERT_TRUE(h.capture->takeFrame());
+        const std::uint8_t* bits = h.capture->lastFrame()->constBits();
         c.script(*h.api);
-        EXPECT_FALSE(h.capture->FrameGet());
-        EXPECT_FALSE(h.capture->FrameGet());  // and it stays quiet when called again
-        EXPECT_EQ(h.capture->Bitmap()->constBits(), bits);
-        expectFramePixels(*h.capture->Bitmap(), good, false);
+        EXPECT_FALSE(h.capture->takeFrame());
+        EXPECT_FALSE(h.capture->takeFrame());  // and it stays quiet when called again
+        EXPECT_EQ(h.capture->lastFrame()->constBits(), bits);
+        expectFramePixels(*h.capture->lastFrame(), good, false);
         EXPECT_EQ(h.state->acquires, c.acquiresExpected);
         expectNothingHeld(*h.state);
         EXPECT_EQ(h.state->liveRefs, 3);
@@ -248,9 +248,9 @@ TEST(DesktopDuplicationFrameGet, AcquiresAgainAfterACallThatFailedPastItsAcquire
         f.frames = {first, second};
         f.failOnce[Step::CreateTexture] = kGraphicsFail;
     });
-    EXPECT_FALSE(h.capture->FrameGet());
-    ASSERT_TRUE(h.capture->FrameGet());
-    expectFramePixels(*h.capture->Bitmap(), second, false);
+    EXPECT_FALSE(h.capture->takeFrame());
+    ASSERT_TRUE(h.capture->takeFrame());
+    expectFramePixels(*h.capture->lastFrame(), second, false);
     EXPECT_EQ(h.state->acquires, 2);
     expectNothingHeld(*h.state);
 }
@@ -259,13 +259,13 @@ TEST(DesktopDuplicationFrameGet, OutOfMemoryPropagatesWithEverythingReleased) {
     const FakeFrame small{4, 4, 0, 8, kFormatB8G8R8A8, 31};
     const FakeFrame large{64, 64, 0, 8, kFormatB8G8R8A8, 32};
     Harness h([&](FakeGraphicsApi& f) { f.frames = {small, large}; });
-    ASSERT_TRUE(h.capture->FrameGet());
+    ASSERT_TRUE(h.capture->takeFrame());
     // From the mapping on, the bitmap's new pixels are the only large allocation.
     h.api->afterMap = [] { failAllocationsFrom = 64 * 64 * 4; };
-    EXPECT_THROW(h.capture->FrameGet(), std::bad_alloc);
+    EXPECT_THROW(h.capture->takeFrame(), std::bad_alloc);
     failAllocationsFrom = std::numeric_limits<std::size_t>::max();
     EXPECT_EQ(h.state->acquires, 2);
-    expectFramePixels(*h.capture->Bitmap(), small, false);
+    expectFramePixels(*h.capture->lastFrame(), small, false);
     expectNothingHeld(*h.state);
     EXPECT_EQ(h.state->liveRefs, 3);
 }
@@ -301,8 +301,8 @@ TEST(DesktopDuplicationFrameGet, TurnsARotatedOutputUpright) {
             f.rotation = c.rotation;
             f.frames.push_back(frame);
         });
-        ASSERT_TRUE(h.capture->FrameGet());
-        const Bitmap& bitmap = *h.capture->Bitmap();
+        ASSERT_TRUE(h.capture->takeFrame());
+        const Bitmap& bitmap = *h.capture->lastFrame();
         ASSERT_EQ(bitmap.width(), c.width);
         ASSERT_EQ(bitmap.height(), c.height);
         for (int y = 0; y < c.height; ++y) {
@@ -326,8 +326,8 @@ TEST(DesktopDuplicationLifetime, ThousandCyclesLeaveNothingHeld) {
         fake->frames.push_back(
             {16 + i % 7, 9, 0, 8, kFormatB8G8R8X8, static_cast<std::uint32_t>(i)});
         if (i % 5 == 0) fake->failAlways[Step::Map] = kGraphicsFail;
-        TFMXDesktopDuplication capture(std::move(fake), i % 3, kNoSuchRect);
-        if (capture.isCreated()) capture.FrameGet();
+        DesktopDuplication capture(std::move(fake), i % 3, kNoSuchRect);
+        if (capture.isCreated()) capture.takeFrame();
     }
     EXPECT_EQ(state->liveRefs, 0);
     expectNothingHeld(*state);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "main_window/tform1.h"
+#include "main_window/main_window.h"
 #include "test_application.h"
 #include "widgets/selection_frame.h"
 
@@ -44,30 +44,30 @@ inline std::string clippedTexts(QWidget* window) {
     return clipped;
 }
 
-// A main window with the default settings, published as Form1; the test then sets the
+// A main window with the default settings, published as theMainWindow; the test then sets the
 // settings values the window under test should find at its creation.
 class MainWindowFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         testApp();
-        form1_ = std::make_unique<TForm1>();
-        Form1 = form1_.get();
-        wakuIro = kDefaultWakuIro;
-        kiiIro = kDefaultKiiIro;
+        form1_ = std::make_unique<MainWindow>();
+        theMainWindow = form1_.get();
+        frameColour = kDefaultFrameColour;
+        letterColour = kDefaultLetterColour;
         for (std::size_t i = 0; i < 3; ++i) {
-            keyMoji[i] = std::string(kDefaultKeyMoji[i]);
-            keyCode[i] = keyCodeOf(keyMoji[i]);
+            shortcutLetters[i] = std::string(kDefaultShortcutLetters[i]);
+            shortcutKeyCodes[i] = keyCodeOfLetter(shortcutLetters[i]);
         }
         // As the main window leaves it after its creation: black until the About window
         // hands the stored colour back.
-        Form1->Selection1->setColor(Qt::black);
+        theMainWindow->selectionFrame->setColor(Qt::black);
     }
     void TearDown() override {
-        Form1 = nullptr;
+        theMainWindow = nullptr;
         form1_.reset();
     }
 
-    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<MainWindow> form1_;
 };
 
 }  // namespace tessarin::test

@@ -70,7 +70,7 @@ window_geometry "$KEYS"
 [ "${GWIDTH}x${GHEIGHT}" = 350x380 ] || fail "shortcut window is ${GWIDTH}x${GHEIGHT}"
 
 note "minimise gets M, letters in Red"
-# rbtn2 inside pnlSentak (17, 33) at (8, 67); M is letter button 26 inside pnlKii (17, 194) at
+# minimiseActionRadio inside lettersPanel (17, 33) at (8, 67); M is letter button 26 inside letterColourPanel (17, 194) at
 # (183, 60); the letters' colour list at (116, 297).
 click_at $((kX + 17 + 8 + 8)) $((kY + 33 + 67 + 9))
 click_at $((kX + 17 + 183 + 12)) $((kY + 194 + 60 + 12))

@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     if (argc != 4) return 2;
     const tessarin::DesktopRect monitor{0, 0, std::atoi(argv[2]), std::atoi(argv[3])};
     const tessarin::PortalMonitor portalMonitor{monitor, monitor.width, monitor.height};
-    tessarin::TFMXDesktopDuplication capture(
+    tessarin::DesktopDuplication capture(
         tessarin::makePortalGraphicsApi(QDBusConnection::sessionBus(), {portalMonitor}), 0,
         monitor);
     if (!capture.isCreated()) {
@@ -28,8 +28,8 @@ int main(int argc, char* argv[]) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 30000) {
-        if (capture.FrameGet()) {
-            const tessarin::Bitmap& b = *capture.Bitmap();
+        if (capture.takeFrame()) {
+            const tessarin::Bitmap& b = *capture.lastFrame();
             const QImage picture(b.constBits(), b.width(), b.height(), b.pitch(),
                                  QImage::Format_RGB32);
             return picture.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;

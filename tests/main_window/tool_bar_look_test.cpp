@@ -6,7 +6,7 @@ namespace tessarin {
 namespace {
 
 // Where the desktop draws the title bar and what a full-screen window with nothing drawn shows
-// decide the look: measured in GNOME Shell 43, KWin 5.27 and sway 1.7 (tform1_look.cpp).
+// decide the look: measured in GNOME Shell 43, KWin 5.27 and sway 1.7 (main_window_look.cpp).
 TEST(ToolBarLookTest, ByPlatformAndDesktop) {
     struct Case {
         const char* platform;

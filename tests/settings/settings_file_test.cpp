@@ -26,16 +26,16 @@ constexpr TAlphaColor kBlue = 0xFF0000FF;
 constexpr TAlphaColor kGold = 0xFFFFD700;
 
 void scrambleValues() {
-    wakuIro = kiiIro = 0x12345678;
-    keyMoji = {"junk", "junk", "junk"};
-    keyCode = {1, 2, 3};
+    frameColour = letterColour = 0x12345678;
+    shortcutLetters = {"junk", "junk", "junk"};
+    shortcutKeyCodes = {1, 2, 3};
 }
 
 void expectValues(const Values& v, const std::string& name) {
-    EXPECT_EQ(wakuIro, v.waku) << name;
-    EXPECT_EQ(kiiIro, v.kii) << name;
-    EXPECT_EQ(keyMoji, v.letters) << name;
-    EXPECT_EQ(keyCode, v.codes) << name;
+    EXPECT_EQ(frameColour, v.waku) << name;
+    EXPECT_EQ(letterColour, v.kii) << name;
+    EXPECT_EQ(shortcutLetters, v.letters) << name;
+    EXPECT_EQ(shortcutKeyCodes, v.codes) << name;
 }
 
 // A string literal with NUL bytes in it, all of it.
@@ -63,7 +63,7 @@ TEST(KeyCode, FirstUtf16UnitWithLowerCaseLettersRaised) {
         {"\xef\xbd\x81", 0xFF41},  // full-width a: not a key's letter, left as it is
         {"\xf0\x9f\x98\x80", 0xD83D},
     };
-    for (const Case& c : cases) EXPECT_EQ(keyCodeOf(c.letter), c.code) << c.letter;
+    for (const Case& c : cases) EXPECT_EQ(keyCodeOfLetter(c.letter), c.code) << c.letter;
 }
 
 using SettingsFile = SettingsTempDir;
@@ -136,16 +136,17 @@ TEST_F(SettingsFile, ReadsValuesAndWritesThemBack) {
 TEST_F(SettingsFile, EveryValueChangedInMemoryReadsBackUnchanged) {
     const auto ini = dir() / "Tessarin.ini";
     for (const TAlphaColor colour : {0xFFFFFFFFu, 0u, 0xFF0000FFu, 0x80000000u}) {
-        wakuIro = colour;
-        kiiIro = ~colour;
-        keyMoji = {"Q", "\xe3\x81\x82", "\xf0\x9f\x98\x80"};
+        frameColour = colour;
+        letterColour = ~colour;
+        shortcutLetters = {"Q", "\xe3\x81\x82", "\xf0\x9f\x98\x80"};
         writeSettingsFile(ini);
         scrambleValues();
         readSettingsFile(ini);
-        EXPECT_EQ(wakuIro, colour);
-        EXPECT_EQ(kiiIro, ~colour);
-        EXPECT_EQ(keyMoji, (std::array<std::string, 3>{"Q", "\xe3\x81\x82", "\xf0\x9f\x98\x80"}));
-        EXPECT_EQ(keyCode, (std::array<std::uint16_t, 3>{0x51, 0x3042, 0xD83D}));
+        EXPECT_EQ(frameColour, colour);
+        EXPECT_EQ(letterColour, ~colour);
+        EXPECT_EQ(shortcutLetters,
+                  (std::array<std::string, 3>{"Q", "\xe3\x81\x82", "\xf0\x9f\x98\x80"}));
+        EXPECT_EQ(shortcutKeyCodes, (std::array<std::uint16_t, 3>{0x51, 0x3042, 0xD83D}));
     }
     EXPECT_EQ(namesIn(dir()), std::vector<std::string>{"Tessarin.ini"});
 }
@@ -168,10 +169,10 @@ TEST_F(SettingsFile, ForeignLinesStayByteForByte) {
         const auto ini = dir() / "Tessarin.ini";
         writeBytes(ini, before);
         readSettingsFile(ini);
-        EXPECT_EQ(wakuIro, 0xFFu);
-        EXPECT_EQ(keyMoji, (std::array<std::string, 3>{"Q", "S", "x"}));
-        wakuIro = 0xFFFFFFFF;
-        keyMoji[2] = "Y";
+        EXPECT_EQ(frameColour, 0xFFu);
+        EXPECT_EQ(shortcutLetters, (std::array<std::string, 3>{"Q", "S", "x"}));
+        frameColour = 0xFFFFFFFF;
+        shortcutLetters[2] = "Y";
         writeSettingsFile(ini);
         EXPECT_EQ(readBytes(ini), after) << (eol == "\n" ? "LF" : "CR LF");
     }
@@ -275,7 +276,7 @@ TEST_F(SettingsFile, ProtectedFileOrFolderIsLeftAsItWas) {
             }
         }
         const fs::perms before = fs::status(ini).permissions();
-        wakuIro = 2;
+        frameColour = 2;
         try {
             writeSettingsFile(ini);
             ADD_FAILURE() << "no error";
@@ -325,9 +326,9 @@ TEST_F(SettingsFile, TempFileThatCannotReplaceItsTargetIsRemoved) {
 TEST_F(SettingsFile, ReplacesAnExistingFile) {
     const auto ini = dir() / "Tessarin.ini";
     writeBytes(ini, "[waku]\r\ncolor=1\r\n");
-    wakuIro = 2;
-    kiiIro = kGold;
-    keyMoji = {"G", "S", "X"};
+    frameColour = 2;
+    letterColour = kGold;
+    shortcutLetters = {"G", "S", "X"};
     writeSettingsFile(ini);
     EXPECT_EQ(readBytes(ini),
               "[waku]\r\ncolor=2\r\n[kii]\r\nfontcolor=-10496\r\n"
@@ -342,9 +343,9 @@ TEST_F(SettingsFile, WritesThroughASymbolicLink) {
     std::error_code ec;
     std::filesystem::create_symlink(real, link, ec);
     if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
-    wakuIro = 0;
-    kiiIro = 0;
-    keyMoji = {"G", "S", "X"};
+    frameColour = 0;
+    letterColour = 0;
+    shortcutLetters = {"G", "S", "X"};
     writeSettingsFile(link);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readBytes(real),

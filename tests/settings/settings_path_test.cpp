@@ -26,13 +26,13 @@ TEST_F(SettingsPath, UserFolderWhenTheExecutablesFolderRefusesFiles) {
     for (const auto& exeDir : {dir() / "missing", plain / "app"}) {
         const auto file = settingsFilePath(exeDir, user);
         EXPECT_EQ(file, user / "Tessarin.ini") << exeDir;
-        wakuIro = 7;
-        kiiIro = 8;
-        keyMoji = {"A", "B", "C"};
+        frameColour = 7;
+        letterColour = 8;
+        shortcutLetters = {"A", "B", "C"};
         writeSettingsFile(file);
         readSettingsFile(settingsReadPath(exeDir, user));
-        EXPECT_EQ(wakuIro, 7u);
-        EXPECT_EQ(keyMoji, (std::array<std::string, 3>{"A", "B", "C"}));
+        EXPECT_EQ(frameColour, 7u);
+        EXPECT_EQ(shortcutLetters, (std::array<std::string, 3>{"A", "B", "C"}));
     }
 }
 

@@ -17,17 +17,17 @@
 
 namespace tessarin {
 
-std::unique_ptr<TFMXDesktopDuplication> TFMXDesktopDuplication::CreateParamMonitor(
-    int AMonitorNum, const DesktopRect& displayRect, std::string_view uiPlatform) {
+std::unique_ptr<DesktopDuplication> DesktopDuplication::createForMonitor(
+    int monitorIndex, const DesktopRect& displayRect, std::string_view uiPlatform) {
 #ifdef _WIN32
     (void)uiPlatform;
     auto capture =
-        std::make_unique<TFMXDesktopDuplication>(makeDxgiGraphicsApi(), AMonitorNum, displayRect);
+        std::make_unique<DesktopDuplication>(makeDxgiGraphicsApi(), monitorIndex, displayRect);
     if (capture->isCreated()) return capture;
     // Desktop duplication is refused on some systems (DXGI_ERROR_UNSUPPORTED on hybrid-graphics
     // laptops, E_NOTIMPL under wine); GDI can read any display, only more slowly.
     capture.reset();
-    return std::make_unique<TFMXDesktopDuplication>(makeGdiGraphicsApi(), AMonitorNum, displayRect);
+    return std::make_unique<DesktopDuplication>(makeGdiGraphicsApi(), monitorIndex, displayRect);
 #else
     const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
     switch (chooseSessionCapture(waylandDisplay ? waylandDisplay : "", uiPlatform)) {
@@ -35,15 +35,15 @@ std::unique_ptr<TFMXDesktopDuplication> TFMXDesktopDuplication::CreateParamMonit
             break;
         case SessionCapture::Wayland:
 #ifdef TESSARIN_WAYLAND_CAPTURE
-            return std::make_unique<TFMXDesktopDuplication>(makeWaylandGraphicsApi(), AMonitorNum,
-                                                            displayRect);
+            return std::make_unique<DesktopDuplication>(makeWaylandGraphicsApi(), monitorIndex,
+                                                        displayRect);
 #else
-            return std::make_unique<TFMXDesktopDuplication>(nullptr, AMonitorNum, displayRect);
+            return std::make_unique<DesktopDuplication>(nullptr, monitorIndex, displayRect);
 #endif
         case SessionCapture::XWaylandPortal:  // the portal, made by createDesktopCapture
-            return std::make_unique<TFMXDesktopDuplication>(nullptr, AMonitorNum, displayRect);
+            return std::make_unique<DesktopDuplication>(nullptr, monitorIndex, displayRect);
     }
-    return std::make_unique<TFMXDesktopDuplication>(makeX11GraphicsApi(), AMonitorNum, displayRect);
+    return std::make_unique<DesktopDuplication>(makeX11GraphicsApi(), monitorIndex, displayRect);
 #endif
 }
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "capture/portal/portal_file.h"
-#include "capture/portal/portal_request.h"
+#include "desktop/portal_request.h"
 
 namespace tessarin {
 

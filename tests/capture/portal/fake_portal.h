@@ -186,17 +186,17 @@ class PortalOnBus {
 
 // Asks for frames as the main window does: once, then again whenever the capture says its
 // answer has come, with the event loop running in between.
-inline bool frameWithin(TFMXDesktopDuplication& capture, int ms) {
+inline bool frameWithin(DesktopDuplication& capture, int ms) {
     bool answered = false;
     capture.setFrameNotify([&] { answered = true; });
-    if (capture.FrameGet()) return true;
+    if (capture.takeFrame()) return true;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (answered) {
             answered = false;
-            if (capture.FrameGet()) return true;
+            if (capture.takeFrame()) return true;
         }
         const CaptureProgress progress = capture.progress();
         if (progress == CaptureProgress::Refused || progress == CaptureProgress::Cancelled ||

@@ -160,11 +160,11 @@ class KWinCapture : public ::testing::Test {
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(kwin_.registered());
     }
-    std::unique_ptr<TFMXDesktopDuplication> capture(
+    std::unique_ptr<DesktopDuplication> capture(
         int index, bool interactive = false,
         const std::vector<PortalMonitor>& monitors = kMonitors) {
         const PortalMonitor& m = monitors[std::size_t(index)];
-        return std::make_unique<TFMXDesktopDuplication>(
+        return std::make_unique<DesktopDuplication>(
             makePortalGraphicsApi(QDBusConnection::sessionBus(), monitors, interactive), index,
             DesktopRect{m.logical.left, m.logical.top, m.deviceWidth, m.deviceHeight});
     }
@@ -199,7 +199,7 @@ TEST_F(KWinCapture, TheOutputsOwnPictureInEveryPixelFormatAndNoPortal) {
             auto cap = capture(index);
             ASSERT_TRUE(frameWithin(*cap, 5000)) << c.name << ", monitor " << index;
             // Opaque too: sameAs compares the fourth byte of every pixel.
-            EXPECT_TRUE(sameAs(*cap->Bitmap(), index == 0 ? laptop : outer))
+            EXPECT_TRUE(sameAs(*cap->lastFrame(), index == 0 ? laptop : outer))
                 << c.name << ", monitor " << index;
         }
     }
@@ -252,7 +252,7 @@ TEST_F(KWinCapture, EveryNoOrWrongAnswerOfKWinGoesToThePortal) {
         kwin_.setPresent(!c.noKWin);
         auto cap = capture(1, false, monitors);
         ASSERT_TRUE(frameWithin(*cap, 15000)) << c.name;
-        EXPECT_TRUE(sameAs(*cap->Bitmap(), desktop.copy(80, 0, 80, 48))) << c.name;
+        EXPECT_TRUE(sameAs(*cap->lastFrame(), desktop.copy(80, 0, 80, 48))) << c.name;
         EXPECT_EQ(portal.portal().calls, 1) << c.name;
     }
     kwin_.setPresent(true);
@@ -271,7 +271,7 @@ TEST_F(KWinCapture, ThePipeIsReadAsItComesWithoutBlocking) {
     EXPECT_EQ(kwin_.kwin().calls, 1);
     kwin_.kwin().release = true;
     ASSERT_TRUE(frameWithin(*cap, 5000));
-    EXPECT_TRUE(sameAs(*cap->Bitmap(), outer));
+    EXPECT_TRUE(sameAs(*cap->lastFrame(), outer));
 }
 
 TEST_F(KWinCapture, NeitherTheDesktopsOwnDialogNorAnUnnamedMonitorAsksKWin) {
@@ -280,7 +280,7 @@ TEST_F(KWinCapture, NeitherTheDesktopsOwnDialogNorAnUnnamedMonitorAsksKWin) {
     kwin_.kwin().setAnswer(QStringLiteral("eDP-1"), {{}, {}, knownPicture(80, 48).mirrored()});
     auto interactive = capture(0, true);
     ASSERT_TRUE(frameWithin(*interactive, 5000));
-    auto unnamed = std::make_unique<TFMXDesktopDuplication>(
+    auto unnamed = std::make_unique<DesktopDuplication>(
         makePortalGraphicsApi(QDBusConnection::sessionBus(), {{{0, 0, 80, 48}, 80, 48, ""}}), 0,
         DesktopRect{0, 0, 80, 48});
     ASSERT_TRUE(frameWithin(*unnamed, 5000));

@@ -56,10 +56,10 @@ class PortalCapture : public ::testing::Test {
         ASSERT_TRUE(dir_.isValid());
         desktop_ = knownPicture(160, 48);
     }
-    std::unique_ptr<TFMXDesktopDuplication> capture(const std::vector<PortalMonitor>& monitors,
-                                                    int index = 0, bool interactive = false) {
+    std::unique_ptr<DesktopDuplication> capture(const std::vector<PortalMonitor>& monitors,
+                                                int index = 0, bool interactive = false) {
         const PortalMonitor& m = monitors[std::size_t(index)];
-        return std::make_unique<TFMXDesktopDuplication>(
+        return std::make_unique<DesktopDuplication>(
             makePortalGraphicsApi(QDBusConnection::sessionBus(), monitors, interactive), index,
             DesktopRect{m.logical.left, m.logical.top, m.deviceWidth, m.deviceHeight});
     }
@@ -77,7 +77,7 @@ TEST_F(PortalCapture, TheChosenMonitorsPartOfThePortalsPictureAndTheFileRemoved)
         ASSERT_TRUE(c->isCreated()) << index;
         ASSERT_TRUE(frameWithin(*c, 5000)) << index;
         const QRect part = index == 0 ? QRect(0, 0, 64, 48) : QRect(64, 0, 96, 48);
-        EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_.copy(part))) << index;
+        EXPECT_TRUE(sameAs(*c->lastFrame(), desktop_.copy(part))) << index;
         EXPECT_TRUE(goneWithin(fake.portal().written, 2000)) << "the portal's file is left behind";
     }
     EXPECT_FALSE(fake.portal().interactive) << "the portal must not open its own dialog";
@@ -93,7 +93,7 @@ TEST_F(PortalCapture, TheDesktopsOwnDialogKeepsWhatTheUserTook) {
         auto c = capture(oneMonitor(160, 48), 0, true);
         ASSERT_TRUE(frameWithin(*c, 5000));
         EXPECT_TRUE(fake.portal().interactive);
-        EXPECT_TRUE(sameAs(*c->Bitmap(), area));
+        EXPECT_TRUE(sameAs(*c->lastFrame(), area));
     }
     // Closed without a picture: cancelled, not refused.
     PortalOnBus closed({1, {}}, dir_.path());
@@ -110,10 +110,10 @@ TEST_F(PortalCapture, WaitsForASlowAnswerWithoutBlocking) {
     ASSERT_TRUE(fake.registered());
     auto c = capture(oneMonitor(160, 48));
     ASSERT_TRUE(c->isCreated());
-    EXPECT_FALSE(c->FrameGet());
+    EXPECT_FALSE(c->takeFrame());
     EXPECT_EQ(c->progress(), CaptureProgress::AwaitingDesktop);
     ASSERT_TRUE(frameWithin(*c, 20000));
-    EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+    EXPECT_TRUE(sameAs(*c->lastFrame(), desktop_));
 }
 
 TEST_F(PortalCapture, AFileStillBeingWrittenIsReadAgain) {
@@ -123,7 +123,7 @@ TEST_F(PortalCapture, AFileStillBeingWrittenIsReadAgain) {
     ASSERT_TRUE(slow.registered());
     auto c = capture(oneMonitor(160, 48));
     ASSERT_TRUE(frameWithin(*c, 5000));
-    EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+    EXPECT_TRUE(sameAs(*c->lastFrame(), desktop_));
     EXPECT_TRUE(goneWithin(slow.portal().written, 2000)) << "the portal's file is left behind";
 }
 
@@ -134,7 +134,7 @@ TEST_F(PortalCapture, GivenUpWhilePictureIsDecodedNothingArrivesAndTheFileGoes) 
     ASSERT_TRUE(fake.registered());
     {
         auto c = capture(oneMonitor(1920, 1080));
-        EXPECT_FALSE(c->FrameGet());
+        EXPECT_FALSE(c->takeFrame());
         QElapsedTimer clock;
         clock.start();
         while (fake.portal().written.isEmpty() && clock.elapsed() < 5000)
@@ -152,7 +152,7 @@ TEST_F(PortalCapture, AFailureTheDesktopAnswersIsAskedOnceMore) {
     ASSERT_TRUE(fake.registered());
     auto c = capture(oneMonitor(160, 48));
     ASSERT_TRUE(frameWithin(*c, 5000));
-    EXPECT_TRUE(sameAs(*c->Bitmap(), desktop_));
+    EXPECT_TRUE(sameAs(*c->lastFrame(), desktop_));
     EXPECT_EQ(fake.portal().calls, 2);
 }
 
@@ -194,7 +194,7 @@ TEST_F(PortalCapture, RefusalsAreFinalAndFailuresAskedOnceMore) {
         EXPECT_FALSE(frameWithin(*capture_, 5000)) << c.name;
         EXPECT_EQ(capture_->progress(), c.want) << c.name;
         // Asking again sends nothing more.
-        EXPECT_FALSE(capture_->FrameGet()) << c.name;
+        EXPECT_FALSE(capture_->takeFrame()) << c.name;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_EQ(fake.portal().calls, c.want == CaptureProgress::Refused ? 1 : 2) << c.name;
     }
@@ -206,7 +206,7 @@ TEST_F(PortalCapture, ALateAnswerIsDroppedAndTheRequestClosed) {
     ASSERT_TRUE(fake.registered());
     {
         auto c = capture(oneMonitor(160, 48));
-        EXPECT_FALSE(c->FrameGet());
+        EXPECT_FALSE(c->takeFrame());
         // Let the call be answered, then give up before the Response.
         QElapsedTimer clock;
         clock.start();

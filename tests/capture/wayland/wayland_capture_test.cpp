@@ -70,11 +70,10 @@ TEST(WaylandCapture, NotCreatedWithoutAScreenToCopy) {
     };
     for (const Case& c : cases) {
         setenv("WAYLAND_DISPLAY", c.waylandDisplay, 1);
-        auto capture =
-            TFMXDesktopDuplication::CreateParamMonitor(0, {0, 0, 640, 480}, c.uiPlatform);
+        auto capture = DesktopDuplication::createForMonitor(0, {0, 0, 640, 480}, c.uiPlatform);
         ASSERT_NE(capture, nullptr) << c.name;
         EXPECT_FALSE(capture->isCreated()) << c.name;
-        EXPECT_EQ(capture->Bitmap(), nullptr) << c.name;
+        EXPECT_EQ(capture->lastFrame(), nullptr) << c.name;
     }
     unsetenv("WAYLAND_DISPLAY");
 }

@@ -78,9 +78,9 @@ TEST(DxgiBackEnd, DeviceAdapterAndOutputWalk) {
         walk.api->findOutput(*walk.adapter, outputs, oneTooLarge(primaryMonitor()), found)));
 
     // An index past the last output, with no rectangle to find it by: not created.
-    TFMXDesktopDuplication pastLast(makeDxgiGraphicsApi(), outputs, kNoSuchRect);
+    DesktopDuplication pastLast(makeDxgiGraphicsApi(), outputs, kNoSuchRect);
     EXPECT_FALSE(pastLast.isCreated());
-    EXPECT_EQ(pastLast.Bitmap(), nullptr);
+    EXPECT_EQ(pastLast.lastFrame(), nullptr);
 }
 
 TEST(DxgiBackEnd, RefusedDuplicationIsNotCreatedAndRaisesNothing) {
@@ -91,11 +91,11 @@ TEST(DxgiBackEnd, RefusedDuplicationIsNotCreatedAndRaisesNothing) {
     ASSERT_FALSE(graphicsFailed(walk.api->queryOutput1(*output, output1)));
     if (!graphicsFailed(walk.api->duplicateOutput(*output1, *walk.device, duplication)))
         GTEST_SKIP() << "desktop duplication works on this system; nothing is refused";
-    std::unique_ptr<TFMXDesktopDuplication> capture;
-    ASSERT_NO_THROW(capture = std::make_unique<TFMXDesktopDuplication>(makeDxgiGraphicsApi(), 0,
-                                                                       primaryMonitor()));
+    std::unique_ptr<DesktopDuplication> capture;
+    ASSERT_NO_THROW(
+        capture = std::make_unique<DesktopDuplication>(makeDxgiGraphicsApi(), 0, primaryMonitor()));
     EXPECT_FALSE(capture->isCreated());
-    EXPECT_EQ(capture->Bitmap(), nullptr);
+    EXPECT_EQ(capture->lastFrame(), nullptr);
 }
 
 // A window filled with one colour, shown at a place of the primary monitor.
@@ -154,10 +154,10 @@ TEST(CaptureFactory, FallsBackToGdiAndCapturesTheMonitor) {
 
     // Found by the monitor at the top-left (the index names no display): the picture is the
     // monitor's size, not one column or row beyond it.
-    auto capture = TFMXDesktopDuplication::CreateParamMonitor(monitorCount(), oneTooLarge(monitor));
+    auto capture = DesktopDuplication::createForMonitor(monitorCount(), oneTooLarge(monitor));
     ASSERT_TRUE(capture->isCreated());
-    ASSERT_TRUE(capture->FrameGet());
-    const Bitmap& bitmap = *capture->Bitmap();
+    ASSERT_TRUE(capture->takeFrame());
+    const Bitmap& bitmap = *capture->lastFrame();
     ASSERT_EQ(bitmap.width(), monitor.width);
     ASSERT_EQ(bitmap.height(), monitor.height);
     for (int y = 35; y < 105; y += 7)
@@ -168,12 +168,12 @@ TEST(CaptureFactory, FallsBackToGdiAndCapturesTheMonitor) {
 TEST(GdiBackEnd, EveryAcquireIsANewFrameAndPastTheLastMonitorIsNotCreated) {
     ColourWindow probe(0, 0, 1, 1, RGB(0, 0, 0));
     if (!probe.shown()) GTEST_SKIP() << "no desktop to read (wine without an X display)";
-    TFMXDesktopDuplication capture(makeGdiGraphicsApi(), 0, kNoSuchRect);
+    DesktopDuplication capture(makeGdiGraphicsApi(), 0, kNoSuchRect);
     ASSERT_TRUE(capture.isCreated());
-    EXPECT_TRUE(capture.FrameGet());
-    EXPECT_TRUE(capture.FrameGet());  // GDI cannot tell whether anything changed
+    EXPECT_TRUE(capture.takeFrame());
+    EXPECT_TRUE(capture.takeFrame());  // GDI cannot tell whether anything changed
 
-    TFMXDesktopDuplication pastLast(makeGdiGraphicsApi(), monitorCount(), kNoSuchRect);
+    DesktopDuplication pastLast(makeGdiGraphicsApi(), monitorCount(), kNoSuchRect);
     EXPECT_FALSE(pastLast.isCreated());
 }
 

@@ -140,11 +140,11 @@ TEST_F(X11Capture, TakesTheMonitorPixelForPixelAndOpaque) {
     screen.paintPattern();
     for (const auto& m : kMethods) {
         SCOPED_TRACE(m.name);
-        TFMXDesktopDuplication capture(makeX11GraphicsApi(m.method), 0, screenRect);
+        DesktopDuplication capture(makeX11GraphicsApi(m.method), 0, screenRect);
         ASSERT_TRUE(capture.isCreated());
-        ASSERT_NE(capture.Bitmap(), nullptr);
-        ASSERT_TRUE(capture.FrameGet());
-        expectPattern(*capture.Bitmap(), screenRect);
+        ASSERT_NE(capture.lastFrame(), nullptr);
+        ASSERT_TRUE(capture.takeFrame());
+        expectPattern(*capture.lastFrame(), screenRect);
     }
 }
 
@@ -152,39 +152,38 @@ TEST_F(X11Capture, NewFrameOnlyAfterTheMonitorWasDrawnOn) {
     for (const auto& m : kMethods) {
         SCOPED_TRACE(m.name);
         screen.paintPattern();
-        TFMXDesktopDuplication capture(makeX11GraphicsApi(m.method), 0, screenRect);
+        DesktopDuplication capture(makeX11GraphicsApi(m.method), 0, screenRect);
         ASSERT_TRUE(capture.isCreated());
-        ASSERT_TRUE(capture.FrameGet());  // the first call always delivers the picture
-        EXPECT_FALSE(capture.FrameGet());
+        ASSERT_TRUE(capture.takeFrame());  // the first call always delivers the picture
+        EXPECT_FALSE(capture.takeFrame());
         screen.movePointer(100, 100);
         screen.movePointer(700, 400);
-        EXPECT_FALSE(capture.FrameGet()) << "pointer movement alone is no new frame";
-        expectPattern(*capture.Bitmap(), screenRect);
+        EXPECT_FALSE(capture.takeFrame()) << "pointer movement alone is no new frame";
+        expectPattern(*capture.lastFrame(), screenRect);
 
         screen.fill(10, 20, 3, 2, 0x123456);
-        ASSERT_TRUE(capture.FrameGet());
-        EXPECT_EQ(pixelAt(*capture.Bitmap(), 12, 21), 0xFF123456u);
-        EXPECT_EQ(pixelAt(*capture.Bitmap(), 13, 21), 0xFF000000u | patternColour(13, 21));
-        EXPECT_FALSE(capture.FrameGet());
+        ASSERT_TRUE(capture.takeFrame());
+        EXPECT_EQ(pixelAt(*capture.lastFrame(), 12, 21), 0xFF123456u);
+        EXPECT_EQ(pixelAt(*capture.lastFrame(), 13, 21), 0xFF000000u | patternColour(13, 21));
+        EXPECT_FALSE(capture.takeFrame());
         screen.fill(10, 20, 3, 2, 0x654321);  // a third picture: the buffers take turns
-        ASSERT_TRUE(capture.FrameGet());
-        EXPECT_EQ(pixelAt(*capture.Bitmap(), 10, 20), 0xFF654321u);
-        EXPECT_EQ(pixelAt(*capture.Bitmap(), 9, 20), 0xFF000000u | patternColour(9, 20));
+        ASSERT_TRUE(capture.takeFrame());
+        EXPECT_EQ(pixelAt(*capture.lastFrame(), 10, 20), 0xFF654321u);
+        EXPECT_EQ(pixelAt(*capture.lastFrame(), 9, 20), 0xFF000000u | patternColour(9, 20));
     }
 }
 
 TEST_F(X11Capture, NoDisplayOrNoMonitorIsNotCreated) {
-    auto pastLast =
-        TFMXDesktopDuplication::CreateParamMonitor(screen.monitorCount(), {-5, -5, 1, 1});
+    auto pastLast = DesktopDuplication::createForMonitor(screen.monitorCount(), {-5, -5, 1, 1});
     EXPECT_FALSE(pastLast->isCreated());
-    EXPECT_EQ(pastLast->Bitmap(), nullptr);
+    EXPECT_EQ(pastLast->lastFrame(), nullptr);
 
     const std::string display = std::getenv("DISPLAY");
     setenv("DISPLAY", ":32767", 1);
-    auto noDisplay = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+    auto noDisplay = DesktopDuplication::createForMonitor(0, screenRect);
     setenv("DISPLAY", display.c_str(), 1);
     EXPECT_FALSE(noDisplay->isCreated());
-    EXPECT_EQ(noDisplay->Bitmap(), nullptr);
+    EXPECT_EQ(noDisplay->lastFrame(), nullptr);
 }
 
 // Run under the sanitizers: nothing of a thousand captures stays behind, shared memory included.
@@ -193,10 +192,10 @@ TEST_F(X11Capture, ThousandCyclesLeaveNothingBehind) {
     X11GrabCache::drop();
     const int segments = sharedMemorySegments();
     for (int i = 0; i < 1000; ++i) {
-        auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+        auto capture = DesktopDuplication::createForMonitor(0, screenRect);
         ASSERT_TRUE(capture->isCreated());
         if (i % 100 == 0) screen.fill(i % 200, 0, 1, 1, static_cast<unsigned long>(i));
-        ASSERT_TRUE(capture->FrameGet());
+        ASSERT_TRUE(capture->takeFrame());
     }
     // What stays is the last object's buffers, parked for the next object, and only them.
     const int parked = sharedMemorySegments() - segments;
@@ -245,8 +244,8 @@ TEST_F(X11Capture, NextObjectReusesTheBuffersAndStillTakesTheCurrentPicture) {
         screen.paintPattern();
         int segments = 0;
         {
-            TFMXDesktopDuplication first(makeX11GraphicsApi(m.method), 0, screenRect);
-            ASSERT_TRUE(first.FrameGet());
+            DesktopDuplication first(makeX11GraphicsApi(m.method), 0, screenRect);
+            ASSERT_TRUE(first.takeFrame());
             segments = sharedMemorySegments();
         }
         EXPECT_EQ(sharedMemorySegments(), segments) << "the buffers are parked";
@@ -254,16 +253,16 @@ TEST_F(X11Capture, NextObjectReusesTheBuffersAndStillTakesTheCurrentPicture) {
         screen.fill(10, 20, 3, 2, 0x123456);  // drawn while no object watches
         const auto reuses = X11GrabCache::reuses();
         {
-            TFMXDesktopDuplication second(makeX11GraphicsApi(m.method), 0, screenRect);
-            ASSERT_TRUE(second.FrameGet());
+            DesktopDuplication second(makeX11GraphicsApi(m.method), 0, screenRect);
+            ASSERT_TRUE(second.takeFrame());
             EXPECT_EQ(X11GrabCache::reuses(), reuses + 1);
             EXPECT_EQ(sharedMemorySegments(), segments) << "no new buffer";
-            EXPECT_EQ(pixelAt(*second.Bitmap(), 12, 21), 0xFF123456u);
-            EXPECT_EQ(pixelAt(*second.Bitmap(), 13, 21), 0xFF000000u | patternColour(13, 21));
-            EXPECT_FALSE(second.FrameGet());
+            EXPECT_EQ(pixelAt(*second.lastFrame(), 12, 21), 0xFF123456u);
+            EXPECT_EQ(pixelAt(*second.lastFrame(), 13, 21), 0xFF000000u | patternColour(13, 21));
+            EXPECT_FALSE(second.takeFrame());
             screen.fill(10, 20, 3, 2, 0x654321);
-            ASSERT_TRUE(second.FrameGet());
-            EXPECT_EQ(pixelAt(*second.Bitmap(), 10, 20), 0xFF654321u);
+            ASSERT_TRUE(second.takeFrame());
+            EXPECT_EQ(pixelAt(*second.lastFrame(), 10, 20), 0xFF654321u);
         }
 
         // The monitor changed size: its buffers no longer fit and go, the new ones are right.
@@ -271,10 +270,10 @@ TEST_F(X11Capture, NextObjectReusesTheBuffersAndStillTakesTheCurrentPicture) {
         screen.paintPattern();
         {
             MonitorOverride smaller(screen, half.width, half.height);
-            TFMXDesktopDuplication third(makeX11GraphicsApi(m.method), 0, screenRect);
-            ASSERT_TRUE(third.FrameGet());
+            DesktopDuplication third(makeX11GraphicsApi(m.method), 0, screenRect);
+            ASSERT_TRUE(third.takeFrame());
             EXPECT_EQ(X11GrabCache::reuses(), reuses + 1);
-            expectPattern(*third.Bitmap(), half);
+            expectPattern(*third.lastFrame(), half);
         }
         X11GrabCache::drop();
     }
@@ -298,20 +297,20 @@ TEST_F(X11Capture, ParkedConnectionOfAServerThatWentAwayIsDropped) {
     const std::string display = std::getenv("DISPLAY");
     setenv("DISPLAY", (":" + std::string(number, std::strcspn(number, "\n"))).c_str(), 1);
     {
-        auto other = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
-        EXPECT_TRUE(other->isCreated() && other->FrameGet());
+        auto other = DesktopDuplication::createForMonitor(0, screenRect);
+        EXPECT_TRUE(other->isCreated() && other->takeFrame());
     }
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
-    auto again = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+    auto again = DesktopDuplication::createForMonitor(0, screenRect);
     EXPECT_FALSE(again->isCreated());
     setenv("DISPLAY", display.c_str(), 1);
 
     screen.paintPattern();
-    auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+    auto capture = DesktopDuplication::createForMonitor(0, screenRect);
     ASSERT_TRUE(capture->isCreated());
-    ASSERT_TRUE(capture->FrameGet());
-    expectPattern(*capture->Bitmap(), screenRect);
+    ASSERT_TRUE(capture->takeFrame());
+    expectPattern(*capture->lastFrame(), screenRect);
 }
 
 int countingHandler(Display*, XErrorEvent*) {
@@ -357,10 +356,10 @@ TEST_F(X11Capture, RemoteServerRefusesSharedMemoryQuietly) {
     setenv("DISPLAY", remote.c_str(), 1);
     for (const auto& m : kMethods) {
         SCOPED_TRACE(m.name);
-        TFMXDesktopDuplication capture(makeX11GraphicsApi(m.method), 0, screenRect);
+        DesktopDuplication capture(makeX11GraphicsApi(m.method), 0, screenRect);
         ASSERT_TRUE(capture.isCreated());
-        ASSERT_TRUE(capture.FrameGet());
-        expectPattern(*capture.Bitmap(), screenRect);
+        ASSERT_TRUE(capture.takeFrame());
+        expectPattern(*capture.lastFrame(), screenRect);
     }
     setenv("DISPLAY", display.c_str(), 1);
     XSync(tcp.get(), False);
@@ -373,35 +372,35 @@ TEST_F(X11Capture, TwoMonitorsRightOneByIndexOrByRectangle) {
     ASSERT_EQ(screen.monitorCount(), 2);
     const DesktopRect right{1920, 0, 1280, 1024};
     screen.paintPattern();
-    auto byIndex = TFMXDesktopDuplication::CreateParamMonitor(1, {-5, -5, 1, 1});
+    auto byIndex = DesktopDuplication::createForMonitor(1, {-5, -5, 1, 1});
     ASSERT_TRUE(byIndex->isCreated());
-    ASSERT_TRUE(byIndex->FrameGet());
-    expectPattern(*byIndex->Bitmap(), right);
+    ASSERT_TRUE(byIndex->takeFrame());
+    expectPattern(*byIndex->lastFrame(), right);
 
-    auto byRect = TFMXDesktopDuplication::CreateParamMonitor(0, right);
+    auto byRect = DesktopDuplication::createForMonitor(0, right);
     ASSERT_TRUE(byRect->isCreated());
-    ASSERT_TRUE(byRect->FrameGet());
-    expectPattern(*byRect->Bitmap(), right);
+    ASSERT_TRUE(byRect->takeFrame());
+    expectPattern(*byRect->lastFrame(), right);
 
     screen.fill(100, 100, 50, 50, 0xFF0000);  // on the left monitor only
-    EXPECT_FALSE(byRect->FrameGet());
+    EXPECT_FALSE(byRect->takeFrame());
     screen.fill(1920 + 5, 1000, 2, 2, 0x00FF00);  // on the right one
-    ASSERT_TRUE(byRect->FrameGet());
-    EXPECT_EQ(pixelAt(*byRect->Bitmap(), 5, 1000), 0xFF00FF00u);
+    ASSERT_TRUE(byRect->takeFrame());
+    EXPECT_EQ(pixelAt(*byRect->lastFrame(), 5, 1000), 0xFF00FF00u);
 }
 
 // Xvfb with --no-shm: the XGetImage path.
 TEST_F(X11Capture, WithoutSharedMemoryStillCaptures) {
     ASSERT_FALSE(screen.hasShm());
     screen.paintPattern();
-    auto capture = TFMXDesktopDuplication::CreateParamMonitor(0, screenRect);
+    auto capture = DesktopDuplication::createForMonitor(0, screenRect);
     ASSERT_TRUE(capture->isCreated());
-    ASSERT_TRUE(capture->FrameGet());
-    expectPattern(*capture->Bitmap(), screenRect);
-    EXPECT_FALSE(capture->FrameGet());
+    ASSERT_TRUE(capture->takeFrame());
+    expectPattern(*capture->lastFrame(), screenRect);
+    EXPECT_FALSE(capture->takeFrame());
     screen.fill(0, 0, 1, 1, 0xABCDEF);
-    ASSERT_TRUE(capture->FrameGet());
-    EXPECT_EQ(pixelAt(*capture->Bitmap(), 0, 0), 0xFFABCDEFu);
+    ASSERT_TRUE(capture->takeFrame());
+    EXPECT_EQ(pixelAt(*capture->lastFrame(), 0, 0), 0xFFABCDEFu);
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#include "main_window/main_window.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <new>
+
+#include "export/image_export.h"
+#include "widgets/fit_image_view.h"
+#include "widgets/front_dialog.h"
+#include "widgets/selection_frame.h"
+
+namespace tessarin {
+
+// Region export: the crop, the clipboard and the save dialog.
+
+namespace {
+// The suffix of a filter's first pattern ("png" for "png(*.png)"); "jpg" for one without.
+QString nameFilterSuffix(const QString& filter) {
+    const int star = filter.indexOf(QLatin1String("*."));
+    if (star < 0) return QStringLiteral("jpg");
+    QString suffix = filter.mid(star + 2);
+    const int end = suffix.indexOf(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+    return end < 0 ? suffix : suffix.left(end);
+}
+}  // namespace
+
+bool MainWindow::useNativeDialogs() {
+    // Qt's own file dialog on Linux; the system's dialog where the platform has one of its own.
+    return QGuiApplication::platformName() == QStringLiteral("windows");
+}
+
+void MainWindow::copyRegion() {
+    // The frame is in view units; the crop is in picture pixels (more of them at a display
+    // scale above 100 %). With no picture yet, units are taken as pixels.
+    const QImage& picture = pictureView->picture();
+    const CropRect r = frameCrop();
+    cropBitmap = QImage(r.width, r.height, QImage::Format_RGB32);
+    if (cropBitmap.isNull() && r.width > 0 && r.height > 0) throw std::bad_alloc();
+    // Pixels the picture does not cover take the picture's fill colour (grey in the tool bar
+    // state), so no part of the result is ever uninitialised memory.
+    const QRgb fill = pictureView->isSolidFill() ? pictureView->solidColor() : kToolBarGrey;
+    copyClipped(picture.isNull() ? nullptr : picture.constBits(), picture.width(), picture.height(),
+                picture.bytesPerLine(), r, cropBitmap.bits(), cropBitmap.width(),
+                cropBitmap.height(), cropBitmap.bytesPerLine(), fill);
+}
+
+void MainWindow::pictureScale(QRectF& area, double& scaleX, double& scaleY) const {
+    const QSize size = pictureView->pictureSize();
+    area = pictureView->pictureRect();
+    const bool scaled = !size.isEmpty() && area.width() > 0 && area.height() > 0;
+    scaleX = scaled ? size.width() / area.width() : 1.0;
+    scaleY = scaled ? size.height() / area.height() : 1.0;
+}
+
+CropRect MainWindow::frameCrop() const {
+    QRectF area;
+    double sx = 1, sy = 1;
+    pictureScale(area, sx, sy);
+    return cropRectangle(selectionFrame->x() - area.left(), selectionFrame->y() - area.top(),
+                         selectionFrame->width(), selectionFrame->height(), sx, sy);
+}
+
+void MainWindow::copyMenuClicked() {
+    if (!captureShown()) return;
+    copyRegion();
+    copyImageToClipboard(cropBitmap);
+    rememberRegion();
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tessarin"),
+                                tr("クリップボードにコピーしました"), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("copiedMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Ok);
+    // Over the full-screen window, which may keep the keyboard: the confirmation takes it.
+    openInFront(box);
+}
+
+void MainWindow::saveMenuClicked() {
+    if (!captureShown()) return;
+    copyRegion();
+    if (!saveDialog) {
+        saveDialog = new QFileDialog(this);
+        saveDialog->setObjectName(QStringLiteral("saveDialog"));
+        saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        saveDialog->setFileMode(QFileDialog::AnyFile);
+        saveDialog->setOption(QFileDialog::DontUseNativeDialog, !useNativeDialogs());
+        saveDialog->setNameFilters({QStringLiteral("jpeg(*.jpg)"), QStringLiteral("png(*.png)")});
+        // A name without a suffix gets the chosen type's; a suffix the user types wins.
+        connect(saveDialog, &QFileDialog::filterSelected, saveDialog,
+                [this](const QString& f) { saveDialog->setDefaultSuffix(nameFilterSuffix(f)); });
+    }
+    saveDialog->setDefaultSuffix(nameFilterSuffix(saveDialog->selectedNameFilter()));
+    showSaveDialog();
+    if (execInFront(*saveDialog) != QDialog::Accepted) return;
+    const QStringList files = saveDialog->selectedFiles();
+    if (files.isEmpty()) return;
+    saveImageFile(cropBitmap, files.first());
+    rememberRegion();
+}
+
+void MainWindow::showSaveDialog() {
+    // Every opening proposes the moment's time stamp, replacing whatever was chosen before.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const std::string name =
+        timestampName(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    saveDialog->selectFile(QString::fromStdString(name));
+}
+
+}  // namespace tessarin

@@ -1,0 +1,17 @@
+// A Qt without D-Bus (Windows): there is no KDE to ask.
+#include "shortcuts/kde_shortcut_keys.h"
+
+namespace tessarin {
+
+KdeShortcutKeys::KdeShortcutKeys(QObject* parent) : QObject(parent) {}
+
+void KdeShortcutKeys::set(const std::array<QChar, 3>&, const std::array<bool, 3>&,
+                          std::function<void()> done) {
+    if (done) done();
+}
+
+int KdeShortcutKeys::ctrlAltKey(QChar) {
+    return 0;
+}
+
+}  // namespace tessarin

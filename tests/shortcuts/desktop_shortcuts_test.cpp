@@ -1,0 +1,191 @@
+// The shortcuts where the desktop binds them, with the real windows: the tool bar answers
+// while the portal takes 3 s to answer, and the shortcut window shows what was bound.
+#include "shortcuts/desktop_shortcuts.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+
+#include "dialogs/dialog_fixture.h"
+#include "dialogs/shortcut_keys_window.h"
+#include "main_window/main_window.h"
+#include "shortcuts/fake_shortcuts_portal.h"
+#include "test_application.h"
+
+namespace tessarin {
+namespace {
+
+using test::FakeShortcutsPortal;
+using test::PortalOnBus;
+using Status = PortalShortcuts::Status;
+
+bool within(int ms, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (done()) return true;
+        QTest::qWait(20);
+    }
+    return done();
+}
+
+std::string shown(const ShortcutKeysWindow& form) {
+    std::string s;
+    for (const QLabel* label : form.desktopKeyLabels) {
+        s += label->isVisibleTo(&form) ? label->text().toStdString() : "(hidden)";
+        s += ";";
+    }
+    return s;
+}
+
+class DesktopShortcutsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::testApp();
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+        for (std::size_t i = 0; i < 3; ++i) {
+            shortcutLetters[i] = std::string(kDefaultShortcutLetters[i]);
+            shortcutKeyCodes[i] = keyCodeOfLetter(shortcutLetters[i]);
+        }
+        form1_ = std::make_unique<MainWindow>();
+        theMainWindow = form1_.get();
+        form4_ = std::make_unique<ShortcutKeysWindow>();
+        theShortcutKeysWindow = form4_.get();
+    }
+    void TearDown() override {
+        theShortcutKeysWindow = nullptr;
+        form4_.reset();
+        theMainWindow = nullptr;
+        form1_.reset();
+    }
+    // The windows attach themselves as the program does at start.
+    void attach(DesktopShortcuts& shortcuts) {
+        form1_->attachDesktopShortcuts(shortcuts);
+        form4_->attachDesktopShortcuts(shortcuts);
+    }
+    std::unique_ptr<MainWindow> form1_;
+    std::unique_ptr<ShortcutKeysWindow> form4_;
+};
+
+// Neither the question whether there is a portal nor the session wait for the desktop: the
+// tool bar is up and handles a click before the portal has answered anything.
+TEST_F(DesktopShortcutsTest, ToolBarAnswersWhileThePortalTakesThreeSeconds) {
+    PortalOnBus fake({FakeShortcutsPortal::Desktop::Standard, 0, false, 3000});
+    ASSERT_TRUE(fake.registered());
+    DesktopShortcuts shortcuts(false, nullptr);
+    attach(shortcuts);
+    form1_->show();
+    shortcuts.start();
+    EXPECT_EQ(fake.portal().log().lateReplies, 0) << "start() waited for the portal";
+    EXPECT_EQ(shortcuts.portal().status(), Status::Asking);
+    EXPECT_EQ(shown(*form4_), "確認中;確認中;確認中;");
+
+    QTest::mouseClick(form1_->minimiseButton, Qt::LeftButton);
+    EXPECT_TRUE(form1_->isMinimized());
+    EXPECT_EQ(fake.portal().log().lateReplies, 0) << "the click waited for the portal";
+
+    ASSERT_TRUE(within(10000, [&] { return shortcuts.portal().status() == Status::Answered; }));
+    EXPECT_EQ(shown(*form4_), "登録済み;登録済み;登録済み;");
+    EXPECT_EQ(test::clippedTexts(form4_.get()), "");
+}
+
+// A new letter in the shortcut window is bound at once, on KDE Plasma through its shortcut
+// service (it keeps the key it has otherwise); on X11 the column stays hidden and nothing is
+// asked.
+TEST_F(DesktopShortcutsTest, NewLetterIsBoundAndShown) {
+    PortalOnBus fake({FakeShortcutsPortal::Desktop::Plasma527});
+    ASSERT_TRUE(fake.registered());
+    {
+        DesktopShortcuts x11(true, nullptr);
+        attach(x11);
+        x11.start();
+        EXPECT_EQ(shown(*form4_), "(hidden);(hidden);(hidden);");
+        EXPECT_EQ(x11.portal().status(), Status::Idle);
+    }
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    DesktopShortcuts shortcuts(false, nullptr);
+    attach(shortcuts);
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    shortcuts.start();
+    ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::Answered; }));
+    form4_->captureActionRadio->setChecked(true);
+    for (QPushButton* b : form4_->letterButtons) {
+        if (b->text() == QLatin1String("M")) QTest::mouseClick(b, Qt::LeftButton);
+    }
+    ASSERT_TRUE(within(5000, [&] { return fake.portal().log().createSessions == 2; }));
+    ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::Answered; }));
+    EXPECT_EQ(shortcuts.portal().triggers()[0], QStringLiteral("Ctrl+Alt+M"));
+    EXPECT_EQ(shown(*form4_), "登録済み;登録済み;登録済み;");
+    EXPECT_FALSE(form4_->gnomeAddButton->isVisibleTo(form4_.get()));
+
+    // GNOME's offer and a long key of the desktop's own fit the window.
+    DesktopShortcutView gnome;
+    gnome.shown = true;
+    gnome.keys = {QStringLiteral("Ctrl+Alt+Shift+M"), QStringLiteral("登録済み"),
+                  QStringLiteral("未登録")};
+    gnome.offerGnome = true;
+    gnome.gnomeAdded = true;
+    form4_->showDesktopShortcuts(gnome);
+    EXPECT_TRUE(form4_->gnomeAddButton->isVisibleTo(form4_.get()));
+    EXPECT_TRUE(form4_->gnomeRemoveButton->isVisibleTo(form4_.get()));
+    EXPECT_EQ(test::clippedTexts(form4_.get()), "");
+}
+
+// GNOME's custom shortcuts in memory: what the program reads and writes there.
+class MemoryGnomeShortcuts : public GnomeShortcuts {
+  public:
+    Entries read() override { return entries; }
+    bool write(const Entries& e) override {
+        ++writes;
+        if (refuse) return false;
+        entries = e;
+        return true;
+    }
+    Entries entries;
+    int writes = 0;
+    bool refuse = false;
+};
+
+// GNOME (no shortcuts portal): the window offers GNOME's custom shortcuts, writes them only at
+// the click, shows them bound, and removes them again; a refused write is said.
+TEST_F(DesktopShortcutsTest, GnomeShortcutsOnlyWhenAskedAndRemovedAgain) {
+    auto memory = std::make_unique<MemoryGnomeShortcuts>();
+    MemoryGnomeShortcuts* gnome = memory.get();
+    DesktopShortcuts shortcuts(false, std::move(memory));
+    attach(shortcuts);
+    shortcuts.start();
+    ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::NoPortal; }));
+    form4_->show();
+    EXPECT_EQ(gnome->writes, 0) << "written without the user asking";
+    EXPECT_EQ(shown(*form4_), "未登録;未登録;未登録;");
+    ASSERT_TRUE(form4_->gnomeAddButton->isVisibleTo(form4_.get()));
+    EXPECT_FALSE(form4_->gnomeRemoveButton->isVisibleTo(form4_.get()));
+
+    QTest::mouseClick(form4_->gnomeAddButton, Qt::LeftButton);
+    EXPECT_EQ(gnome->writes, 1);
+    ASSERT_TRUE(gnome->entries[0]);
+    EXPECT_EQ(gnome->entries[0]->binding, "<Control><Alt>g");
+    const std::string program = QCoreApplication::applicationFilePath().toStdString();
+    EXPECT_EQ(gnome->entries[2]->command, "'" + program + "' --quit");
+    EXPECT_EQ(shown(*form4_), "登録済み;登録済み;登録済み;");
+    ASSERT_TRUE(form4_->gnomeRemoveButton->isVisibleTo(form4_.get()));
+
+    QTest::mouseClick(form4_->gnomeRemoveButton, Qt::LeftButton);
+    for (const auto& e : gnome->entries) EXPECT_FALSE(e);
+    EXPECT_EQ(shown(*form4_), "未登録;未登録;未登録;");
+
+    gnome->refuse = true;
+    QTest::mouseClick(form4_->gnomeAddButton, Qt::LeftButton);
+    EXPECT_NE(form4_->findChild<QWidget*>(QStringLiteral("gnomeWriteError")), nullptr);
+    form4_->hide();
+}
+
+}  // namespace
+}  // namespace tessarin
