@@ -9,8 +9,10 @@ namespace tessarin {
 // window cannot ask for it: a small KWin script, loaded through KWin's scripting D-Bus
 // interface, sets "keep above" on the windows of this process (now and as they open), and
 // gives the keyboard to the window that turns full screen for capture mode: the same window
-// stays, so KWin does not activate it as a new one. The calls answer through the event loop;
-// the script is unloaded again when this object goes.
+// stays, so KWin does not activate it as a new one. The calls answer through the event loop.
+// When this object goes, KWin is asked to unload the script without waiting for its answer: a
+// program that ends before KWin has read the request, or that crashes, leaves the script
+// loaded in KWin until the session ends.
 class KWinKeepAbove : public QObject {
     Q_OBJECT
   public:

@@ -189,7 +189,8 @@ void InstanceServer::Private::read(QLocalSocket* socket) {
     }
     const QByteArray line = socket->readLine(kMaxInstanceLine + 1);
     const std::optional<InstanceRequest> request = parseInstanceRequestLine(line);
-    // The handler may run the event loop (a window manager's answer): keep track of the socket.
+    // The handlers answer without running the event loop; the guard costs nothing and keeps a
+    // socket gone meanwhile from being written to should one ever do.
     QPointer<QLocalSocket> guard(socket);
     const InstanceAnswer answer =
         request ? handler(*request) : InstanceAnswer{false, QStringLiteral("unknown request")};

@@ -70,11 +70,6 @@ int pictureCoordinate(double viewPoint, double areaStart, double scale) {
     return int(v);
 }
 
-int loupeCellPixels(double devicePixelRatio) {
-    const double r = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-    return std::max(1, int(std::lround(kLoupeCellUnits * r)));
-}
-
 ViewRect loupePlace(float pointerX, float pointerY, float loupeW, float loupeH, float screenW,
                     float screenH, float gap) {
     const ViewRect candidates[] = {

@@ -9,7 +9,7 @@
 namespace tessarin {
 
 // The rules behind the framing helpers of capture mode: the windows of the frozen monitor,
-// a rectangle put back on the picture, and the loupe's place and cells. Everything that has to
+// a rectangle put back on the picture, and the loupe's place. Everything that has to
 // be exact is in picture pixels, which are the monitor's own pixels at any display scale.
 
 // The windows as the monitor's picture shows them: each rectangle (desktop device pixels,
@@ -35,12 +35,6 @@ CropRect fitToPicture(const CropRect& rect, int pictureWidth, int pictureHeight,
 // slack keeps a point that lies exactly on a pixel's edge (pixel 301 at 150 % is 200.666...
 // units) on that pixel despite floating-point error.
 int pictureCoordinate(double viewPoint, double areaStart, double scale);
-
-// The loupe: kLoupeCells x kLoupeCells picture pixels around the one under the pointer, each
-// shown as a square cell of kLoupeCellUnits view units, whole device pixels at any scale.
-inline constexpr int kLoupeCells = 15;
-inline constexpr double kLoupeCellUnits = 8.0;
-int loupeCellPixels(double devicePixelRatio);
 
 // Where the loupe goes beside the pointer, in view units: `gap` units above and right of it,
 // else above and left, below and left, below and right (where the pointer marker trails the

@@ -6,7 +6,6 @@
 namespace tessarin {
 
 namespace {
-constexpr double kCellUnits = 8.0;        // a cell's side in view units, whole device pixels
 constexpr QRgb kBackground = 0xFF303030;  // the label band and the border's surround
 constexpr QRgb kOutside = 0xFF1C1C1C;     // cells beyond the picture's edge
 constexpr QRgb kOutsideHatch = 0xFF3A3A3A;
@@ -15,9 +14,6 @@ const QColor kCrosshair(255, 255, 255, 120);  // the grid lines along the centre
 constexpr int kLabelLines = 2;
 constexpr int kLabelPadding = 3;
 
-int cellPixelsFor(double ratio) {
-    return std::max(1, int(std::lround(kCellUnits * (ratio > 0 ? ratio : 1.0))));
-}
 }  // namespace
 
 Loupe::Loupe(QWidget* parent) : QWidget(parent) {
@@ -32,7 +28,7 @@ Loupe::Loupe(QWidget* parent) : QWidget(parent) {
 }
 
 int Loupe::cellPixels() const {
-    return cellPixelsFor(devicePixelRatioF());
+    return loupeCellPixels(devicePixelRatioF());
 }
 
 int Loupe::labelHeight() const {
@@ -41,7 +37,7 @@ int Loupe::labelHeight() const {
 
 QSize Loupe::sizeFor(double ratio) const {
     // The grid and its one-pixel border in device pixels, rounded up to whole view units.
-    const int gridDevice = kCells * cellPixelsFor(ratio) + 2 * kGridOffset;
+    const int gridDevice = kCells * loupeCellPixels(ratio) + 2 * kGridOffset;
     const int side = int(std::ceil(gridDevice / ratio - 1e-9));
     return {side, side + labelHeight()};
 }

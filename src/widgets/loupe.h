@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/loupe_cells.h"
+
 namespace tessarin {
 
 // A magnifier over the frozen picture: the pixels around one picture pixel, each as a square cell
@@ -14,7 +16,8 @@ namespace tessarin {
 class Loupe : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int kCells = 15;  // picture pixels a side; the centre one is the pointer's
+    static constexpr int kCells =
+        kLoupeCells;  // picture pixels a side; the centre one is the pointer's
 
     explicit Loupe(QWidget* parent);
 

@@ -1,6 +1,7 @@
 // The framing helpers' rules: windows on the monitor's picture, the window under a pixel, a
 // rectangle fitted to the picture, the pixel under a view point and the loupe's place.
 #include "main_window/framing_rules.h"
+#include "widgets/loupe_cells.h"
 
 #include <gtest/gtest.h>
 
