@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class QScreen;
+
+namespace tessarin {
+
+class PinWindow;
+
+// The open pins of the program: it shows new ones and closes them all, from a pin's menu or
+// when the program ends (its owner, the main window, destroys it then). The pins are windows of
+// their own, not children of the tool bar, so minimising the tool bar leaves them on screen.
+class PinBoard : public QObject {
+    Q_OBJECT
+  public:
+    explicit PinBoard(QObject* parent = nullptr);
+    ~PinBoard() override;
+    PinBoard(const PinBoard&) = delete;
+    PinBoard& operator=(const PinBoard&) = delete;
+
+    // Shows `picture` as a new pin whose top-left picture pixel is device pixel `devicePixel`
+    // of `screen` (counted from the screen's top-left corner), so a region pinned from the
+    // frozen picture stays exactly where it was. The picture is shared, not copied.
+    PinWindow* pinAt(const QImage& picture, const QColor& frameColor, QScreen* screen,
+                     QPoint devicePixel);
+    // Shows `picture` as a new pin in the middle of `screen` (its top-left corner when the
+    // picture is larger than the screen).
+    PinWindow* pinInMiddle(const QImage& picture, const QColor& frameColor, QScreen* screen);
+
+    // Closes every pin.
+    void closeAll();
+    int count() const;
+    QList<PinWindow*> pins() const;
+
+  Q_SIGNALS:
+    void countChanged(int count);
+
+  private:
+    PinWindow* add(PinWindow* pin);
+
+    QList<QPointer<PinWindow>> pins_;
+};
+
+}  // namespace tessarin
