@@ -37,15 +37,19 @@ PinPicture decode(QIODevice& device, const QString& where, bool anyFormat) {
         return PinPicture::refused(text(QT_TRANSLATE_NOOP("tessarin::PinPictureSource",
                                                           "%1 は PNG でも JPEG でもありません"))
                                        .arg(where));
+    // The size from the header; nothing is decoded without one.
     const QSize size = reader.size();
-    if (size.isValid() && !pinPictureSizeAllowed(size))
-        return PinPicture::refused(tooLarge(where, size));
+    if (!size.isValid())
+        return PinPicture::refused(
+            text(QT_TRANSLATE_NOOP("tessarin::PinPictureSource", "%1 の画像を読み込めません"))
+                .arg(where));
+    if (!pinPictureSizeAllowed(size)) return PinPicture::refused(tooLarge(where, size));
     QImage picture = reader.read();
     if (picture.isNull())
         return PinPicture::refused(
             text(QT_TRANSLATE_NOOP("tessarin::PinPictureSource", "%1 の画像を読み込めません"))
                 .arg(where));
-    // A header without a size is checked after all.
+    // The header's promise kept.
     if (!pinPictureSizeAllowed(picture.size()))
         return PinPicture::refused(tooLarge(where, picture.size()));
     return PinPicture::of(std::move(picture));
