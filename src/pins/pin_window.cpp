@@ -149,7 +149,7 @@ void PinWindow::paintEvent(QPaintEvent*) {
     if (picture_.hasAlphaChannel()) painter.fillRect(picture, Qt::white);
     // Enlarged pixels stay sharp blocks; a reduced picture is smoothed.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1);
-    painter.drawImage(QRectF(picture), picture_, QRectF(picture_.rect()));
+    painter.drawImage(picture, picture_, picture_.rect());
 }
 
 void PinWindow::mousePressEvent(QMouseEvent* event) {
