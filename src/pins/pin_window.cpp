@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -154,6 +155,14 @@ void PinWindow::paintEvent(QPaintEvent*) {
 
 void PinWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    // A Wayland window cannot place itself: there the compositor moves it, from the press on.
+    // Elsewhere the pin moves itself, so that a click and a double click stay its own (a
+    // window manager's move takes the button's release) and the window follows the pointer
+    // from the first pixel (a window manager's move started later goes on from where it
+    // believes the window still is).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && windowHandle() &&
+        windowHandle()->startSystemMove())
+        return;
     pressed_ = true;
     moving_ = false;
     pressGlobal_ = event->globalPosition().toPoint();
@@ -163,16 +172,9 @@ void PinWindow::mousePressEvent(QMouseEvent* event) {
 void PinWindow::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
     const QPoint global = event->globalPosition().toPoint();
-    if (!moving_) {
-        if ((global - pressGlobal_).manhattanLength() < QApplication::startDragDistance()) return;
-        moving_ = true;
-        // The desktop's own move where it offers one (the only way on Wayland); it then has
-        // the pointer until the button is released.
-        if (windowHandle() && windowHandle()->startSystemMove()) {
-            pressed_ = moving_ = false;
-            return;
-        }
-    }
+    if (!moving_ && (global - pressGlobal_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    moving_ = true;
     move(pressWindowPos_ + (global - pressGlobal_));
 }
 

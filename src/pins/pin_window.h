@@ -90,7 +90,8 @@ class PinWindow : public QWidget {
     QPoint pictureOffset_{kBorder, kBorder};  // device pixels inside the window
     int wheelRest_ = 0;                       // wheel angle not yet a whole notch
 
-    // A left-button drag: where it started, and whether the desktop has taken the move over.
+    // A left-button drag the pin makes itself (where the desktop offers no move of its own):
+    // where it started, and whether the pointer has gone far enough to move the window.
     bool pressed_ = false;
     bool moving_ = false;
     QPoint pressGlobal_;
