@@ -48,15 +48,22 @@ void xdotool(const QStringList& args) {
     waitMs(300);
 }
 
-// How many of the picture's pixels the screen shows where the pin has it.
+// How many of the picture's pixels the screen shows where the pin has it, once they are all
+// there or after three seconds (a window manager under load takes its time to restack).
 int pixelsShown(const PinWindow& pin, const QImage& picture) {
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-    const QPoint at = pin.geometry().topLeft() + pin.pictureDeviceRect().topLeft();
     int same = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (screen.pixel(at.x() + x, at.y() + y) == picture.pixel(x, y)) ++same;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const QImage screen =
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        const QPoint at = pin.geometry().topLeft() + pin.pictureDeviceRect().topLeft();
+        same = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (screen.pixel(at.x() + x, at.y() + y) == picture.pixel(x, y)) ++same;
+        if (same == picture.width() * picture.height()) break;
+        waitMs(100);
+    }
     return same;
 }
 
