@@ -270,5 +270,54 @@ TEST_F(PinWindowTest, SaveProposesATimeStampAndWritesThePixels) {
     EXPECT_TRUE(open.isNull());
 }
 
+// Two monitors of different scales (QT_SCREEN_SCALE_FACTORS, see CMakeLists.txt): a pin placed
+// on the second is exact there, and one dragged there from the first is laid out anew for its
+// ratio and exact again.
+TEST_F(PinWindowTest, FollowsToAScreenOfAnotherScale) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2 || screens[0]->devicePixelRatio() == screens[1]->devicePixelRatio())
+        GTEST_SKIP() << "needs two monitors of different scales";
+    QScreen* second = screens[1];
+    const double ratio = second->devicePixelRatio();
+    RecordProperty("secondRatio", std::to_string(ratio));
+    auto shownOnSecond = [&](const PinWindow& pin) {
+        const QImage screen = second->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(screen.size(), second->geometry().size() * ratio);
+        const QPoint window = pin.geometry().topLeft() - second->geometry().topLeft();
+        return pin.pictureDeviceRect().translated(qtDeviceLength(window.x(), ratio),
+                                                  qtDeviceLength(window.y(), ratio));
+    };
+    const QImage picture = patternPicture(101, 77);
+
+    PinWindow* placed = board_.pinAt(picture, kFrame, second, {301, 167});
+    waitUntilShown(*placed);
+    EXPECT_DOUBLE_EQ(placed->devicePixelRatioF(), ratio);
+    const QRect at = shownOnSecond(*placed);
+    EXPECT_EQ(at.topLeft(), QPoint(301, 167));
+    EXPECT_EQ(differingPixels(second->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32),
+                              at.topLeft(), picture),
+              0);
+    placed->close();
+
+    PinWindow* moved = board_.pinAt(picture, kFrame, screens[0], {50, 60});
+    waitUntilShown(*moved);
+    EXPECT_DOUBLE_EQ(moved->layoutRatio(), screens[0]->devicePixelRatio());
+    moved->move(second->geometry().topLeft() + QPoint(80, 90));
+    QTest::qWait(500);
+    EXPECT_EQ(moved->screen(), second);
+    EXPECT_DOUBLE_EQ(moved->layoutRatio(), ratio);
+    EXPECT_DOUBLE_EQ(moved->devicePixelRatioF(), ratio);
+    // Found by its border: right after a move across screens of different scales Qt 6.4 may
+    // report the window's position in the old screen's units for a while.
+    const QImage screen = second->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    QPoint corner(-1, -1);
+    for (int y = 0; y < screen.height() && corner.x() < 0; ++y)
+        for (int x = 0; x < screen.width() && corner.x() < 0; ++x)
+            if (screen.pixel(x, y) == kFrame.rgb()) corner = {x, y};
+    ASSERT_GE(corner.x(), 0) << "no pin on the second screen";
+    EXPECT_EQ(moved->pictureDeviceRect(), QRect(QPoint(1, 1), picture.size()));
+    EXPECT_EQ(differingPixels(screen, corner + QPoint(1, 1), picture), 0);
+}
+
 }  // namespace
 }  // namespace tessarin
