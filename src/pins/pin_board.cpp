@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "pins/pin_rules.h"
 #include "pins/pin_window.h"
 
 namespace tessarin {
@@ -40,9 +41,15 @@ PinWindow* PinBoard::pinInMiddle(const QImage& picture, const QColor& frameColor
     if (!screen) screen = QGuiApplication::primaryScreen();
     const double ratio = screen ? screen->devicePixelRatio() : 1.0;
     const QSize device = screen ? screen->geometry().size() * ratio : QSize();
-    const QPoint middle(std::max(0, (device.width() - picture.width()) / 2),
-                        std::max(0, (device.height() - picture.height()) / 2));
-    return pinAt(picture, frameColor, screen, middle);
+    // A picture larger than the screen (a photo from a file) is shown reduced to fit.
+    const double zoom =
+        fittingZoom(picture.width(), picture.height(), device.width(), device.height());
+    const QPoint middle(std::max(0, (device.width() - zoomedLength(picture.width(), zoom)) / 2),
+                        std::max(0, (device.height() - zoomedLength(picture.height(), zoom)) / 2));
+    auto* pin = new PinWindow(picture, frameColor);
+    pin->placeAt(screen, middle);
+    pin->setZoom(zoom);
+    return add(pin);
 }
 
 void PinBoard::closeAll() {

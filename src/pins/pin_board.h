@@ -29,8 +29,8 @@ class PinBoard : public QObject {
     // frozen picture stays exactly where it was. The picture is shared, not copied.
     PinWindow* pinAt(const QImage& picture, const QColor& frameColor, QScreen* screen,
                      QPoint devicePixel);
-    // Shows `picture` as a new pin in the middle of `screen` (its top-left corner when the
-    // picture is larger than the screen).
+    // Shows `picture` as a new pin in the middle of `screen`, at 100 % or, when it is larger
+    // than the screen, reduced to the largest zoom step that fits (for a file or the clipboard).
     PinWindow* pinInMiddle(const QImage& picture, const QColor& frameColor, QScreen* screen);
 
     // Closes every pin.

@@ -43,8 +43,21 @@ int zoomedLength(int pixels, double zoom) {
 }
 
 bool zoomedSizeFits(int width, int height, double zoom) {
-    return zoomedLength(width, zoom) <= kPinMaxDeviceSide &&
-           zoomedLength(height, zoom) <= kPinMaxDeviceSide;
+    if (zoom <= 1) return true;
+    const int w = zoomedLength(width, zoom);
+    const int h = zoomedLength(height, zoom);
+    return w <= kPinMaxDeviceSide && h <= kPinMaxDeviceSide &&
+           static_cast<long long>(w) * h <= kPinMaxZoomedPixels;
+}
+
+double fittingZoom(int pictureWidth, int pictureHeight, int width, int height) {
+    for (auto step = kZoomSteps.rbegin(); step != kZoomSteps.rend(); ++step) {
+        if (*step > 1) continue;
+        if (zoomedLength(pictureWidth, *step) <= width &&
+            zoomedLength(pictureHeight, *step) <= height)
+            return *step;
+    }
+    return kZoomSteps.front();
 }
 
 int qtDeviceLength(int logical, double ratio) {

@@ -23,10 +23,16 @@ double steppedOpacity(double opacity, int steps);
 // The picture's length on screen at `zoom`, in device pixels: at least one.
 int zoomedLength(int pixels, double zoom);
 
-// Whether a zoomed picture of this many device pixels a side still makes a window the window
-// systems take (X11 caps a window side at 32767; a 16384 limit leaves room for the border).
+// Whether the picture may be enlarged to `zoom`: a window the window systems take (X11 caps a
+// side at 32767; 16384 leaves room) whose pixels, which the window keeps, stay within 128 MiB.
+// 100 % and less always fit: a picture is never kept from being shown.
 inline constexpr int kPinMaxDeviceSide = 16384;
+inline constexpr long long kPinMaxZoomedPixels = 8192LL * 4096;
 bool zoomedSizeFits(int width, int height, double zoom);
+
+// The largest zoom step up to 100 % at which the picture fits into width x height device
+// pixels (a screen), the smallest step when none does.
+double fittingZoom(int pictureWidth, int pictureHeight, int width, int height);
 
 // The smallest whole number of view units whose device length, as Qt rounds it (the units
 // times the ratio, rounded half up), covers `devicePixels`.

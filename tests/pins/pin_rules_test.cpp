@@ -73,10 +73,43 @@ TEST(PinZoom, ZoomedLengthsAndTheLargestWindow) {
     EXPECT_EQ(zoomedLength(101, 1.5), 152);  // 151.5 rounded
     EXPECT_EQ(zoomedLength(3, 0.25), 1);     // never nothing
     EXPECT_EQ(zoomedLength(1, 0.25), 1);
-    EXPECT_TRUE(zoomedSizeFits(1920, 1080, 8));
-    EXPECT_TRUE(zoomedSizeFits(2048, 10, 8));
-    EXPECT_FALSE(zoomedSizeFits(2049, 10, 8));
-    EXPECT_FALSE(zoomedSizeFits(10, 16385, 1));
+    struct Case {
+        int width, height;
+        double zoom;
+        bool fits;
+    } cases[] = {
+        {2048, 10, 8, true},
+        {2049, 10, 8, false},   // a side over 16384
+        {1920, 1080, 4, true},  // 33.2 million pixels: 126.6 MiB
+        {1920, 1080, 6, false},
+        {3840, 2160, 2, true},
+        {3840, 2160, 3, false},
+        {4097, 8192, 1.5, false},  // 75.5 million pixels
+        {200, 100, 8, true},
+        // At 100 % and below any picture fits: it is never kept from being shown.
+        {16384, 4096, 1, true},
+        {16384, 16384, 0.5, true},
+        {30000, 10, 1, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zoomedSizeFits(c.width, c.height, c.zoom), c.fits)
+            << c.width << " x " << c.height << " at " << c.zoom;
+    }
+}
+
+TEST(PinZoom, FittingZoomForAScreen) {
+    struct Case {
+        int width, height, screenW, screenH;
+        double zoom;
+    } cases[] = {
+        {800, 600, 1920, 1080, 1},      {1920, 1080, 1920, 1080, 1},
+        {1921, 1080, 1920, 1080, 0.75}, {4000, 3000, 1920, 1080, 0.25},
+        {3000, 1000, 1920, 1080, 0.5},  {16384, 16384, 1920, 1080, 0.25},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(fittingZoom(c.width, c.height, c.screenW, c.screenH), c.zoom)
+            << c.width << " x " << c.height;
+    }
 }
 
 // For every ratio and position: the window's device position, as Qt rounds its view units,

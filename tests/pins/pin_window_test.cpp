@@ -270,6 +270,29 @@ TEST_F(PinWindowTest, SaveProposesATimeStampAndWritesThePixels) {
     EXPECT_TRUE(open.isNull());
 }
 
+TEST_F(PinWindowTest, InTheMiddleOfTheScreenReducedWhenLarger) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize device = screen->geometry().size() * ratio_;
+    struct Case {
+        QSize picture;
+        double zoom;
+    } cases[] = {
+        {{300, 200}, 1}, {device, 1}, {device * 1.5, 0.5}, {{device.width() * 5, 10}, 0.25}};
+    for (const Case& c : cases) {
+        const std::string name =
+            std::to_string(c.picture.width()) + "x" + std::to_string(c.picture.height());
+        PinWindow* pin = board_.pinInMiddle(patternPicture(c.picture.width(), c.picture.height()),
+                                            kFrame, screen);
+        EXPECT_DOUBLE_EQ(pin->zoom(), c.zoom) << name;
+        const QRect shown = pictureOnScreen(*pin);
+        if (shown.width() <= device.width()) {
+            EXPECT_NEAR(shown.center().x(), device.width() / 2, 2) << name;
+            EXPECT_NEAR(shown.center().y(), device.height() / 2, 2) << name;
+        }
+        pin->close();
+    }
+}
+
 // Two monitors of different scales (QT_SCREEN_SCALE_FACTORS, see CMakeLists.txt): a pin placed
 // on the second is exact there, and one dragged there from the first is laid out anew for its
 // ratio and exact again.
