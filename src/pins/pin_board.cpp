@@ -15,29 +15,40 @@ PinBoard::~PinBoard() {
     // Deleted at once, not closed: the event loop may already have ended.
     const QList<QPointer<PinWindow>> pins = pins_;
     pins_.clear();
-    for (const QPointer<PinWindow>& pin : pins) delete pin.data();
+    for (const QPointer<PinWindow>& pin : pins) {
+        if (!pin) continue;
+        disconnect(pin, nullptr, this, nullptr);
+        delete pin.data();
+    }
 }
 
 PinWindow* PinBoard::add(PinWindow* pin) {
     pins_.append(pin);
     connect(pin, &PinWindow::closeAllRequested, this, &PinBoard::closeAll);
-    connect(pin, &QObject::destroyed, this, [this] {
-        pins_.removeIf([](const QPointer<PinWindow>& p) { return p.isNull(); });
-        Q_EMIT countChanged(count());
-    });
-    pin->show();
+    connect(pin, &PinWindow::closing, this, [this, pin] { forget(pin); });
+    connect(pin, &QObject::destroyed, this, [this, pin] { forget(pin); });
+    if (shown_) pin->show();
     Q_EMIT countChanged(count());
     return pin;
 }
 
+void PinBoard::forget(const PinWindow* pin) {
+    // Compared by address only: the pin may be half destroyed.
+    const qsizetype before = pins_.size();
+    pins_.removeIf([pin](const QPointer<PinWindow>& p) { return p.isNull() || p.data() == pin; });
+    if (pins_.size() != before) Q_EMIT countChanged(count());
+}
+
 PinWindow* PinBoard::pinAt(const QImage& picture, const QColor& frameColor, QScreen* screen,
                            QPoint devicePixel) {
+    if (picture.isNull()) return nullptr;
     auto* pin = new PinWindow(picture, frameColor);
     pin->placeAt(screen ? screen : QGuiApplication::primaryScreen(), devicePixel);
     return add(pin);
 }
 
 PinWindow* PinBoard::pinInMiddle(const QImage& picture, const QColor& frameColor, QScreen* screen) {
+    if (picture.isNull()) return nullptr;
     if (!screen) screen = QGuiApplication::primaryScreen();
     const double ratio = screen ? screen->devicePixelRatio() : 1.0;
     const QSize device = screen ? screen->geometry().size() * ratio : QSize();
@@ -56,19 +67,23 @@ void PinBoard::closeAll() {
     for (const QPointer<PinWindow>& pin : QList<QPointer<PinWindow>>(pins_)) {
         if (pin) pin->close();
     }
-    Q_EMIT countChanged(count());
+}
+
+void PinBoard::setPinsShown(bool shown) {
+    shown_ = shown;
+    for (const QPointer<PinWindow>& pin : pins_) {
+        if (pin) pin->setVisible(shown);
+    }
 }
 
 int PinBoard::count() const {
-    // A closed pin is deleted at the next turn of the event loop; it no longer counts.
-    return int(std::count_if(pins_.begin(), pins_.end(),
-                             [](const QPointer<PinWindow>& p) { return p && p->isVisible(); }));
+    return int(pins_.size());
 }
 
 QList<PinWindow*> PinBoard::pins() const {
     QList<PinWindow*> list;
     for (const QPointer<PinWindow>& pin : pins_)
-        if (pin && pin->isVisible()) list.append(pin.data());
+        if (pin) list.append(pin.data());
     return list;
 }
 

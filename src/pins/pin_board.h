@@ -26,7 +26,8 @@ class PinBoard : public QObject {
 
     // Shows `picture` as a new pin whose top-left picture pixel is device pixel `devicePixel`
     // of `screen` (counted from the screen's top-left corner), so a region pinned from the
-    // frozen picture stays exactly where it was. The picture is shared, not copied.
+    // frozen picture stays exactly where it was. The picture is shared, not copied. Null (no
+    // window) for a null picture.
     PinWindow* pinAt(const QImage& picture, const QColor& frameColor, QScreen* screen,
                      QPoint devicePixel);
     // Shows `picture` as a new pin in the middle of `screen`, at 100 % or, when it is larger
@@ -35,6 +36,10 @@ class PinBoard : public QObject {
 
     // Closes every pin.
     void closeAll();
+    // Hides every pin, or shows them again (capture mode may want them out of the way; hidden
+    // pins still count).
+    void setPinsShown(bool shown);
+    // The pins open (not closed), shown or hidden.
     int count() const;
     QList<PinWindow*> pins() const;
 
@@ -44,7 +49,10 @@ class PinBoard : public QObject {
   private:
     PinWindow* add(PinWindow* pin);
 
+    void forget(const PinWindow* pin);
+
     QList<QPointer<PinWindow>> pins_;
+    bool shown_ = true;
 };
 
 }  // namespace tessarin

@@ -1,6 +1,7 @@
 #include "pins/pin_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFileDialog>
@@ -237,6 +238,11 @@ QMenu* PinWindow::buildMenu() {
     connect(closeAll, &QAction::triggered, this, &PinWindow::closeAllRequested);
     connect(menu, &QMenu::aboutToShow, this, [this, actual] { actual->setEnabled(zoom_ != 1); });
     return menu;
+}
+
+void PinWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) Q_EMIT closing();
 }
 
 void PinWindow::contextMenuEvent(QContextMenuEvent* event) {

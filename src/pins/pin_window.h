@@ -65,6 +65,8 @@ class PinWindow : public QWidget {
   Q_SIGNALS:
     // The context menu's "close all pins".
     void closeAllRequested();
+    // The window is closing (it is deleted at the next turn of the event loop).
+    void closing();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +78,7 @@ class PinWindow : public QWidget {
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void applyRatio(double ratio);

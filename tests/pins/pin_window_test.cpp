@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <string>
+#include <vector>
 
 #include "pins/pin_board.h"
 #include "pins/pin_rules.h"
@@ -237,6 +238,41 @@ TEST_F(PinWindowTest, MenuOffersItsActionsAndClosesAllPins) {
     menu->close();
     menu->findChild<QAction*>("pinCloseAll")->trigger();
     EXPECT_EQ(board_.count(), 0);
+}
+
+TEST_F(PinWindowTest, BoardHidesShowsAndCountsItsPins) {
+    const QImage picture = patternPicture(30, 20);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    EXPECT_EQ(board_.pinAt(QImage(), kFrame, screen, {0, 0}), nullptr);  // nothing to show
+    EXPECT_EQ(board_.pinInMiddle(QImage(), kFrame, screen), nullptr);
+    std::vector<int> counts;
+    QObject::connect(&board_, &PinBoard::countChanged, [&counts](int n) { counts.push_back(n); });
+    PinWindow* a = board_.pinAt(picture, kFrame, screen, {10, 10});
+    PinWindow* b = board_.pinAt(picture, kFrame, screen, {60, 10});
+    board_.setPinsShown(false);
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_FALSE(b->isVisible());
+    PinWindow* c = board_.pinAt(picture, kFrame, screen, {110, 10});  // made while hidden
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(board_.count(), 3);
+    board_.setPinsShown(true);
+    EXPECT_TRUE(a->isVisible() && b->isVisible() && c->isVisible());
+    b->close();
+    EXPECT_EQ(board_.pins(), QList<PinWindow*>({a, c}));
+    board_.closeAll();
+    EXPECT_EQ(board_.count(), 0);
+    EXPECT_EQ(counts, std::vector<int>({1, 2, 3, 2, 1, 0}));
+    // A board that goes (the program's end) deletes its pins at once, shown or hidden.
+    QPointer<PinWindow> shown, hidden;
+    {
+        PinBoard board;
+        shown = board.pinAt(picture, kFrame, screen, {10, 60});
+        board.setPinsShown(false);
+        hidden = board.pinAt(picture, kFrame, screen, {60, 60});
+        ASSERT_FALSE(shown.isNull() || hidden.isNull());
+    }
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(hidden.isNull());
 }
 
 TEST_F(PinWindowTest, SaveProposesATimeStampAndWritesThePixels) {
