@@ -30,7 +30,9 @@ constexpr int kWheelNotch = 120;  // angle delta of one wheel notch (eighths of 
 PinWindow::PinWindow(const QImage& picture, const QColor& frameColor)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       picture_(picture),
-      frameColor_(frameColor) {
+      // The border covers its pixels: a see-through frame colour (the list's "Null") would
+      // leave them undrawn, so the colour is taken without its transparency.
+      frameColor_(QColor(frameColor.red(), frameColor.green(), frameColor.blue())) {
     setObjectName(QStringLiteral("pinWindow"));
     setWindowTitle(QStringLiteral("Tessarin"));
     setAttribute(Qt::WA_DeleteOnClose);

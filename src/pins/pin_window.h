@@ -26,7 +26,8 @@ class PinWindow : public QWidget {
     // up to one more device pixel of border on each side (see pinPlacement()).
     static constexpr int kBorder = 1;
 
-    // `picture` is shared, not copied, and never changed.
+    // `picture` is shared, not copied, and never changed. The border takes `frameColor`
+    // without its alpha (the border is always drawn).
     PinWindow(const QImage& picture, const QColor& frameColor);
     ~PinWindow() override;
 
