@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header from a folder above its own: includes point
 # from the program down to the platform, never back up.
-#   app -> main_window, dialogs -> widgets, pins -> settings, export, colors -> files, capture, platform
+#   app -> main_window, dialogs -> pins, widgets -> settings, export, colors -> files, capture, platform
 set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
 
