@@ -133,68 +133,6 @@ Back to the tool bar</translation>
     </message>
 </context>
 <context>
-    <name>tessarin::PinPictureSource</name>
-    <message>
-        <source>%1 の画像は大きすぎます（%2 x %3 ピクセル）</source>
-        <translation>The picture in %1 is too large (%2 x %3 pixels)</translation>
-    </message>
-    <message>
-        <source>%1 は PNG でも JPEG でもありません</source>
-        <translation>%1 holds neither a PNG nor a JPEG picture</translation>
-    </message>
-    <message>
-        <source>%1 の画像を読み込めません</source>
-        <translation>The picture in %1 cannot be read</translation>
-    </message>
-    <message>
-        <source>%1 が見つかりません</source>
-        <translation>%1 was not found</translation>
-    </message>
-    <message>
-        <source>%1 はフォルダーです</source>
-        <translation>%1 is a folder</translation>
-    </message>
-    <message>
-        <source>%1 は通常のファイルではありません</source>
-        <translation>%1 is not a regular file</translation>
-    </message>
-    <message>
-        <source>%1 を読み込めません</source>
-        <translation>%1 cannot be opened for reading</translation>
-    </message>
-    <message>
-        <source>クリップボード</source>
-        <translation>the clipboard</translation>
-    </message>
-    <message>
-        <source>クリップボードに画像がありません</source>
-        <translation>The clipboard holds no picture</translation>
-    </message>
-</context>
-<context>
-    <name>tessarin::PinWindow</name>
-    <message>
-        <source>コピー	Ctrl+C</source>
-        <translation>Copy	Ctrl+C</translation>
-    </message>
-    <message>
-        <source>名前を付けて保存</source>
-        <translation>Save as...</translation>
-    </message>
-    <message>
-        <source>100% に戻す</source>
-        <translation>Back to 100%</translation>
-    </message>
-    <message>
-        <source>閉じる	Esc</source>
-        <translation>Close	Esc</translation>
-    </message>
-    <message>
-        <source>すべてのピンを閉じる</source>
-        <translation>Close all pins</translation>
-    </message>
-</context>
-<context>
     <name>tessarin::MainWindow</name>
     <message>
         <source>キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, [F2]:ファイルに保存</source>
@@ -287,6 +225,72 @@ Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture 
     <message>
         <source>デスクトップの撮影画面で撮る</source>
         <translation>Use the desktop&apos;s screenshot tool</translation>
+    </message>
+    <message>
+        <source>画面にピン留め	F3</source>
+        <translation>Pin to the screen	F3</translation>
+    </message>
+</context>
+<context>
+    <name>tessarin::PinPictureSource</name>
+    <message>
+        <source>%1 の画像は大きすぎます（%2 x %3 ピクセル）</source>
+        <translation>The picture in %1 is too large (%2 x %3 pixels)</translation>
+    </message>
+    <message>
+        <source>%1 は PNG でも JPEG でもありません</source>
+        <translation>%1 holds neither a PNG nor a JPEG picture</translation>
+    </message>
+    <message>
+        <source>%1 の画像を読み込めません</source>
+        <translation>The picture in %1 cannot be read</translation>
+    </message>
+    <message>
+        <source>%1 が見つかりません</source>
+        <translation>%1 was not found</translation>
+    </message>
+    <message>
+        <source>%1 はフォルダーです</source>
+        <translation>%1 is a folder</translation>
+    </message>
+    <message>
+        <source>%1 は通常のファイルではありません</source>
+        <translation>%1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>%1 を読み込めません</source>
+        <translation>%1 cannot be opened for reading</translation>
+    </message>
+    <message>
+        <source>クリップボード</source>
+        <translation>the clipboard</translation>
+    </message>
+    <message>
+        <source>クリップボードに画像がありません</source>
+        <translation>The clipboard holds no picture</translation>
+    </message>
+</context>
+<context>
+    <name>tessarin::PinWindow</name>
+    <message>
+        <source>コピー	Ctrl+C</source>
+        <translation>Copy	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>100% に戻す</source>
+        <translation>Back to 100%</translation>
+    </message>
+    <message>
+        <source>閉じる	Esc</source>
+        <translation>Close	Esc</translation>
+    </message>
+    <message>
+        <source>すべてのピンを閉じる</source>
+        <translation>Close all pins</translation>
     </message>
 </context>
 <context>

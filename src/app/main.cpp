@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -42,7 +43,9 @@ int usage(const QString& error) {
                  "usage: tessarin                start the program\n"
                  "       tessarin --capture      capture mode in the running program\n"
                  "       tessarin --minimise     minimise the running program\n"
-                 "       tessarin --quit         close the running program (settings are saved)\n",
+                 "       tessarin --quit         close the running program (settings are saved)\n"
+                 "       tessarin --pin FILE     pin a PNG or JPEG file on the screen\n"
+                 "       tessarin --pin-clipboard  pin the clipboard's picture on the screen\n",
                  qPrintable(error));
     return 2;
 }
@@ -55,9 +58,12 @@ int main(int argc, char* argv[]) {
         QCoreApplication::setApplicationName(QStringLiteral("Tessarin"));
         const tessarin::StartRequest request =
             tessarin::parseStartArguments(QCoreApplication::arguments().mid(1));
-        if (!request.command) return usage(request.error);
+        if (!request.command || !request.error.isEmpty()) return usage(request.error);
+        tessarin::InstanceRequest sent{*request.command, {}, {}};
+        // The running program may have another working folder: the file goes by its whole path.
+        if (!request.file.isEmpty()) sent.file = QFileInfo(request.file).absoluteFilePath();
         return tessarin::printInstanceOutcome(
-            tessarin::sendInstanceRequest({*request.command, {}}, tessarin::instanceAddress()));
+            tessarin::sendInstanceRequest(sent, tessarin::instanceAddress()));
     }
     // One program per user and desktop: a second start brings the running one forward. This is
     // decided before a window system is opened, which the second start never needs.

@@ -1,5 +1,7 @@
 #include "instance/instance_command.h"
 
+#include <QUrl>
+
 namespace tessarin {
 
 namespace {
@@ -13,6 +15,8 @@ constexpr CommandName kCommands[] = {
     {InstanceCommand::Minimise, "--minimise", "minimise"},
     {InstanceCommand::Quit, "--quit", "quit"},
     {InstanceCommand::Show, nullptr, "show"},
+    {InstanceCommand::PinFile, "--pin", "pin-file"},
+    {InstanceCommand::PinClipboard, "--pin-clipboard", "pin-clipboard"},
 };
 constexpr int kMaxTokenLength = 256;
 
@@ -24,7 +28,8 @@ bool isFileNameChar(QChar c) {
 
 StartRequest parseStartArguments(const QStringList& arguments) {
     StartRequest request;
-    for (const QString& argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
         std::optional<InstanceCommand> found;
         for (const CommandName& c : kCommands) {
             if (c.option && argument == QLatin1String(c.option)) found = c.command;
@@ -38,6 +43,13 @@ StartRequest parseStartArguments(const QStringList& arguments) {
             return request;
         }
         request.command = found;
+        if (*found == InstanceCommand::PinFile) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                request.error = QStringLiteral("--pin needs the picture file to pin");
+                return request;
+            }
+            request.file = arguments[++i];
+        }
     }
     return request;
 }
@@ -58,6 +70,8 @@ QByteArray instanceRequestLine(const InstanceRequest& request) {
     if (request.command == InstanceCommand::Show &&
         isUsableActivationToken(request.activationToken))
         line += ' ' + request.activationToken;
+    if (request.command == InstanceCommand::PinFile)
+        line += ' ' + QUrl::toPercentEncoding(request.file);
     return line + '\n';
 }
 
@@ -68,7 +82,15 @@ std::optional<InstanceRequest> parseInstanceRequestLine(const QByteArray& line) 
     const QByteArray word = space < 0 ? text : text.left(space);
     for (const CommandName& c : kCommands) {
         if (word != c.word) continue;
-        InstanceRequest request{c.command, {}};
+        InstanceRequest request{c.command, {}, {}};
+        if (c.command == InstanceCommand::PinFile) {
+            // A whole path, percent-encoded: no space, no line break, nothing else after it.
+            const QByteArray encoded = space < 0 ? QByteArray() : text.mid(space + 1);
+            if (encoded.isEmpty() || encoded.contains(' ')) return std::nullopt;
+            request.file = QString::fromUtf8(QByteArray::fromPercentEncoding(encoded));
+            if (request.file.isEmpty() || request.file.contains(QChar(0))) return std::nullopt;
+            return request;
+        }
         if (space < 0) return request;
         // Only Show carries something more, and only a token.
         const QByteArray token = text.mid(space + 1);

@@ -9,14 +9,23 @@ namespace tessarin {
 
 // What `tessarin --capture|--minimise|--quit` asks of the running program. A desktop's own
 // shortcut settings run these where the program cannot read the keyboard (Wayland). Show is
-// what a second start of the program asks: bring the running tool bar forward.
+// what a second start of the program asks: bring the running tool bar forward. `--pin FILE`
+// and `--pin-clipboard` pin a picture file or the clipboard's picture on the screen.
 // The first three values are the main window's shortcut actions.
-enum class InstanceCommand { Capture = 0, Minimise = 1, Quit = 2, Show = 3 };
+enum class InstanceCommand {
+    Capture = 0,
+    Minimise = 1,
+    Quit = 2,
+    Show = 3,
+    PinFile = 4,
+    PinClipboard = 5
+};
 
 // How the program was asked to start: as the program itself, as a command to the running one,
 // or with arguments it does not know (`error` says which).
 struct StartRequest {
     std::optional<InstanceCommand> command;
+    QString file;  // PinFile: the file as given
     QString error;
 };
 
@@ -29,6 +38,7 @@ StartRequest parseStartArguments(const QStringList& arguments);
 struct InstanceRequest {
     InstanceCommand command = InstanceCommand::Show;
     QByteArray activationToken;
+    QString file;  // PinFile: an absolute path, sent percent-encoded on one line
 };
 
 // The running program's answer: whether it did what was asked, and what it did or why not.
@@ -37,9 +47,10 @@ struct InstanceAnswer {
     QString text;
 };
 
-// The lines on the wire: "capture\n", "show TOKEN\n"; "ok TEXT\n" or "no TEXT\n" back.
-// A request longer than kMaxInstanceLine bytes is not ours.
-constexpr int kMaxInstanceLine = 512;
+// The lines on the wire: "capture\n", "show TOKEN\n", "pin-file %2Fhome%2F...\n"; "ok TEXT\n"
+// or "no TEXT\n" back. A request longer than kMaxInstanceLine bytes is not ours (room for a
+// path of the longest length Linux allows, percent-encoded).
+constexpr int kMaxInstanceLine = 16384;
 QByteArray instanceRequestLine(const InstanceRequest& request);
 std::optional<InstanceRequest> parseInstanceRequestLine(const QByteArray& line);
 QByteArray instanceAnswerLine(const InstanceAnswer& answer);

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "main_window/main_window.h"
+#include "pins/pin_picture_source.h"
 
 namespace tessarin {
 
@@ -74,6 +75,16 @@ InstanceAnswer answerInstanceRequest(MainWindow& form, const InstanceRequest& re
                 QStringLiteral("the settings file %1 cannot be written; Tessarin asks "
                                "on its screen whether to close without saving")
                     .arg(QString::fromStdU16String(MainWindow::settingsPath().u16string())));
+        case InstanceCommand::PinFile:
+        case InstanceCommand::PinClipboard: {
+            const QString reason = form.pinPicture(request.command == InstanceCommand::PinFile
+                                                       ? readPinPictureFile(request.file)
+                                                       : pinPictureFromClipboard());
+            if (!reason.isEmpty()) return refused(reason);
+            return done(request.command == InstanceCommand::PinFile
+                            ? QStringLiteral("pinned %1").arg(request.file)
+                            : QStringLiteral("pinned the clipboard's picture"));
+        }
         case InstanceCommand::Show:
             break;
     }

@@ -165,6 +165,7 @@ MainWindow::MainWindow(QWidget* parent)
     setUpFrameHelpers();
     setUpLook();
     setUpFramingHelpers();
+    setUpPins();
     createWidgets();
     keyPollTimer->start();
 }
@@ -410,6 +411,7 @@ void MainWindow::captureKeyDown(int key) {
     if (key == Qt::Key_Escape) returnToToolBar();
     if (key == Qt::Key_F1) copyMenuClicked();
     if (key == Qt::Key_F2) saveMenuClicked();
+    if (key == Qt::Key_F3) pinMenuClicked();
 }
 
 }  // namespace tessarin

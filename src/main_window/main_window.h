@@ -29,6 +29,8 @@ class QTimer;
 namespace tessarin {
 
 class DesktopShortcuts;
+class PinBoard;
+class PinPicture;
 class FitImageView;
 class SelectionFrame;
 class TitleStrip;
@@ -42,7 +44,8 @@ class RectOutline;
 // main_window_desktop_answer.cpp (captures answered later by the desktop), main_window_frame.cpp
 // (the frame, its keys and the first capture's warm-up), main_window_framing.cpp (loupe, window
 // under the pointer, last region), main_window_look.cpp (the look each desktop asks for),
-// main_window_shortcuts.cpp (key poll and pointer marker) and main_window_export.cpp.
+// main_window_shortcuts.cpp (key poll and pointer marker), main_window_export.cpp and
+// main_window_pins.cpp.
 class MainWindow : public QWidget {
     Q_OBJECT
   public:
@@ -109,6 +112,12 @@ class MainWindow : public QWidget {
     void lastRegionMenuClicked();
     void loupeAlwaysMenuClicked();
 
+    // Pins (main_window_pins.cpp): [F3] pins the framed pixels where they are and returns to
+    // the tool bar; pinPicture shows a picture from a file or the clipboard in the middle of the
+    // tool bar's screen, or gives the reason it cannot.
+    void pinMenuClicked();
+    QString pinPicture(const PinPicture& source);
+
     // Region export
     void copyRegion();
     void copyMenuClicked();
@@ -160,6 +169,8 @@ class MainWindow : public QWidget {
     RectOutline* windowOutline = nullptr;  // the window under the pointer, beside the frame
     QAction* lastRegionAction = nullptr;   // [R]
     QAction* loupeAlwaysAction = nullptr;  // [M]
+    QAction* pinAction = nullptr;          // [F3]
+    PinBoard* pinBoard = nullptr;          // the open pins
 
     // The export picture: receives the selected region.
     QImage cropBitmap;
@@ -197,6 +208,7 @@ class MainWindow : public QWidget {
     void updateSizeLabel();
     void hideSizeLabel();
     void setUpFramingHelpers();
+    void setUpPins();
     // At the tick that shows the picture: the windows as the picture shows them.
     void startFramingHelpers();
     void endFramingHelpers();

@@ -10,6 +10,7 @@
 
 #include "capture/monitor_choice.h"
 #include "dialogs/about_window.h"
+#include "pins/pin_board.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/selection_frame.h"
 
@@ -133,6 +134,8 @@ void MainWindow::captureTick() {
 
 void MainWindow::showCaptured() {
     buttonPanel->hide();
+    // The pins are in the picture; above it they would be in the way.
+    pinBoard->setPinsShown(false);
     pictureView->setPictureShown(true);
     QScreen* screen = displayScreen(captureMonitor_);
     showPictureFullScreen(screen);
@@ -218,6 +221,7 @@ void MainWindow::returnToToolBar() {
     hideSizeLabel();
     endFramingHelpers();
     pictureView->unsetCursor();
+    pinBoard->setPinsShown(true);
     captureMode_ = false;
 }
 

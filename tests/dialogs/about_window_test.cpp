@@ -18,9 +18,9 @@
 namespace tessarin {
 namespace {
 
-class TForm2Test : public test::MainWindowFixture {};
+class AboutWindowTest : public test::MainWindowFixture {};
 
-TEST_F(TForm2Test, CreationPutsTheStoredFrameColourBackOnlyWhenTheListHasIt) {
+TEST_F(AboutWindowTest, CreationPutsTheStoredFrameColourBackOnlyWhenTheListHasIt) {
     struct Case {
         const char* name;
         TAlphaColor stored;
@@ -44,7 +44,7 @@ TEST_F(TForm2Test, CreationPutsTheStoredFrameColourBackOnlyWhenTheListHasIt) {
     }
 }
 
-TEST_F(TForm2Test, ColourChoiceRecolursTheFrameAtOnce) {
+TEST_F(AboutWindowTest, ColourChoiceRecolursTheFrameAtOnce) {
     AboutWindow form;
     form.colourCombo->setCurrentIndex(51);  // as the user picking Gold
     EXPECT_EQ(frameColour, 0xFFFFD700u);
@@ -54,7 +54,7 @@ TEST_F(TForm2Test, ColourChoiceRecolursTheFrameAtOnce) {
     EXPECT_EQ(theMainWindow->selectionFrame->color().alpha(), 0);
 }
 
-TEST_F(TForm2Test, RadioButtonsFollowTheKeyTimerAtCreationAndSwitchIt) {
+TEST_F(AboutWindowTest, RadioButtonsFollowTheKeyTimerAtCreationAndSwitchIt) {
     for (const bool active : {true, false}) {
         SCOPED_TRACE(active ? "monitoring on" : "monitoring off");
         if (active) {
@@ -87,7 +87,7 @@ TEST_F(TForm2Test, RadioButtonsFollowTheKeyTimerAtCreationAndSwitchIt) {
     EXPECT_FALSE(theMainWindow->keyPollTimer->isActive());
 }
 
-TEST_F(TForm2Test, ShowsNameAndHelpText) {
+TEST_F(AboutWindowTest, ShowsNameAndHelpText) {
     AboutWindow form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("about Tessarin "));
     EXPECT_EQ(form.size(), QSize(625, 536));
@@ -106,7 +106,7 @@ TEST_F(TForm2Test, ShowsNameAndHelpText) {
     EXPECT_EQ(test::clippedTexts(&form), "");
 }
 
-TEST_F(TForm2Test, EnglishTextsFitTheirControls) {
+TEST_F(AboutWindowTest, EnglishTextsFitTheirControls) {
     test::InterfaceTranslations english(InterfaceLanguage::English);
     ASSERT_TRUE(english.loaded());
     AboutWindow form;
@@ -116,7 +116,7 @@ TEST_F(TForm2Test, EnglishTextsFitTheirControls) {
               QStringLiteral("Tessarin V" TESSARIN_VERSION));
 }
 
-TEST_F(TForm2Test, ShortcutButtonOpensTheKeyWindowModally) {
+TEST_F(AboutWindowTest, ShortcutButtonOpensTheKeyWindowModally) {
     AboutWindow form;
     ShortcutKeysWindow form4;
     theShortcutKeysWindow = &form4;

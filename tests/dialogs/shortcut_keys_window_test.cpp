@@ -16,7 +16,7 @@
 namespace tessarin {
 namespace {
 
-class TForm4Test : public test::MainWindowFixture {
+class ShortcutKeysWindowTest : public test::MainWindowFixture {
   protected:
     static QPushButton* button(ShortcutKeysWindow& form, QChar letter) {
         for (QPushButton* b : form.letterButtons) {
@@ -48,7 +48,7 @@ class TForm4Test : public test::MainWindowFixture {
     }
 };
 
-TEST_F(TForm4Test, LettersInUseAreDisabledAndShownInBothColumns) {
+TEST_F(ShortcutKeysWindowTest, LettersInUseAreDisabledAndShownInBothColumns) {
     ShortcutKeysWindow form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tessarin  ショートカットキー設定"));
     EXPECT_EQ(form.size(), QSize(350, 380));
@@ -81,7 +81,7 @@ TEST_F(TForm4Test, LettersInUseAreDisabledAndShownInBothColumns) {
     EXPECT_EQ(test::clippedTexts(&form), "");
 }
 
-TEST_F(TForm4Test, EnglishTextsFitTheirControls) {
+TEST_F(ShortcutKeysWindowTest, EnglishTextsFitTheirControls) {
     test::InterfaceTranslations english(InterfaceLanguage::English);
     ASSERT_TRUE(english.loaded());
     ShortcutKeysWindow form;
@@ -89,7 +89,7 @@ TEST_F(TForm4Test, EnglishTextsFitTheirControls) {
     EXPECT_EQ(test::clippedTexts(&form), "");
 }
 
-TEST_F(TForm4Test, LetterClickRewritesTheCheckedActionAndFreesTheOldLetter) {
+TEST_F(ShortcutKeysWindowTest, LetterClickRewritesTheCheckedActionAndFreesTheOldLetter) {
     ShortcutKeysWindow form;
     form.show();
     form.minimiseActionRadio->click();
@@ -113,7 +113,7 @@ TEST_F(TForm4Test, LetterClickRewritesTheCheckedActionAndFreesTheOldLetter) {
     EXPECT_EQ(disabledLetters(form), "QSX");
 }
 
-TEST_F(TForm4Test, ColourChoiceRecoloursEveryLetterDisabledOnesToo) {
+TEST_F(ShortcutKeysWindowTest, ColourChoiceRecoloursEveryLetterDisabledOnesToo) {
     ShortcutKeysWindow form;
     form.show();
     QPushButton* enabled = button(form, u'Q');
@@ -127,7 +127,7 @@ TEST_F(TForm4Test, ColourChoiceRecoloursEveryLetterDisabledOnesToo) {
     EXPECT_TRUE(showsRedText(disabled));
 }
 
-TEST_F(TForm4Test, StoredColourAndLettersOutsideTheListStayAsRead) {
+TEST_F(ShortcutKeysWindowTest, StoredColourAndLettersOutsideTheListStayAsRead) {
     letterColour = 0x12345678;
     shortcutLetters = {"g", "S", "X"};
     ShortcutKeysWindow form;
@@ -148,7 +148,7 @@ TEST_F(TForm4Test, StoredColourAndLettersOutsideTheListStayAsRead) {
     EXPECT_EQ(disabledLetters(form), "QSX");
 }
 
-TEST_F(TForm4Test, StoredColourInTheListColoursTheLetters) {
+TEST_F(ShortcutKeysWindowTest, StoredColourInTheListColoursTheLetters) {
     letterColour = 0xFFFF0000;
     ShortcutKeysWindow form;
     form.show();

@@ -55,7 +55,7 @@ struct Script {
     CaptureUse lastUse = CaptureUse::Capture;
 };
 
-class TForm1Test : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::testApplication();
@@ -140,7 +140,7 @@ class TForm1Test : public ::testing::Test {
     bool warmUpArmed_ = false;
 };
 
-TEST_F(TForm1Test, StartsAsTheToolBar) {
+TEST_F(MainWindowTest, StartsAsTheToolBar) {
     EXPECT_EQ(form_->windowTitle(), QStringLiteral("Tessarin"));
     expectToolBarState();
     EXPECT_TRUE(form_->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -170,19 +170,21 @@ TEST_F(TForm1Test, StartsAsTheToolBar) {
         EXPECT_EQ(b->geometry(), QRect(x, 0, 20, 20));
         x += 20;
     }
-    // The five items, then the framing helpers' items after a separator, each with its key.
+    // The five items, then the framing helpers' and the pin's items after a separator, each with
+    // its key.
     QStringList items;
     for (QAction* a : form_->contextMenu->actions()) items << a->text();
-    EXPECT_EQ(items,
-              (QStringList{QStringLiteral("クリップボードへコピー"),
-                           QStringLiteral("ファイルへ保存"), QStringLiteral("枠色変更"),
-                           QStringLiteral("----------"), QStringLiteral("メインフォームに戻る"),
-                           QString(), QStringLiteral("前回の範囲を選択\tR"),
-                           QStringLiteral("拡大鏡を常に表示\tM")}));
+    EXPECT_EQ(
+        items,
+        (QStringList{QStringLiteral("クリップボードへコピー"), QStringLiteral("ファイルへ保存"),
+                     QStringLiteral("枠色変更"), QStringLiteral("----------"),
+                     QStringLiteral("メインフォームに戻る"), QString(),
+                     QStringLiteral("前回の範囲を選択\tR"), QStringLiteral("拡大鏡を常に表示\tM"),
+                     QStringLiteral("画面にピン留め\tF3")}));
     EXPECT_TRUE(form_->contextMenu->actions()[5]->isSeparator());
 }
 
-TEST_F(TForm1Test, CaptureShowsTheFrozenPictureAndF1CopiesTheFrame) {
+TEST_F(MainWindowTest, CaptureShowsTheFrozenPictureAndF1CopiesTheFrame) {
     script_->frames = {screenFrame()};
     form_->move(100, 50);
     form_->captureButtonClicked();
@@ -235,7 +237,7 @@ TEST_F(TForm1Test, CaptureShowsTheFrozenPictureAndF1CopiesTheFrame) {
 
 // Where the compositor keeps the keyboard with the full-screen window when the confirmation
 // opens over it (sway), the keys typed there answer the confirmation, then act in capture mode.
-TEST_F(TForm1Test, ConfirmationTakesTheKeysTheFullScreenWindowGets) {
+TEST_F(MainWindowTest, ConfirmationTakesTheKeysTheFullScreenWindowGets) {
     script_->frames = {screenFrame()};
     enterAndShow();
     QWindow* fullScreen = form_->windowHandle();
@@ -257,7 +259,7 @@ TEST_F(TForm1Test, ConfirmationTakesTheKeysTheFullScreenWindowGets) {
 
 // [F2]: the name the dialog proposes takes the suffix of the chosen file type, which decides
 // the format; a suffix the user types wins over the type.
-TEST_F(TForm1Test, SavedFileTakesTheChosenTypeUnlessTheNameHasASuffix) {
+TEST_F(MainWindowTest, SavedFileTakesTheChosenTypeUnlessTheNameHasASuffix) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     struct Case {
@@ -310,7 +312,7 @@ TEST_F(TForm1Test, SavedFileTakesTheChosenTypeUnlessTheNameHasASuffix) {
     }
 }
 
-TEST_F(TForm1Test, CropsInPicturePixelsAtDisplayScaleTwo) {
+TEST_F(MainWindowTest, CropsInPicturePixelsAtDisplayScaleTwo) {
     script_->frames = {screenFrame(2.0, 9)};
     form_->move(40, 30);
     enterAndShow();
@@ -339,7 +341,7 @@ void expectSizeLabel(const MainWindow& form, const CropRect& crop, const char* n
     EXPECT_FALSE(QRectF(label->geometry()).intersects(form.selectionFrame->frameRect())) << name;
 }
 
-TEST_F(TForm1Test, ArrowKeysFrameByPicturePixelsAtEveryScale) {
+TEST_F(MainWindowTest, ArrowKeysFrameByPicturePixelsAtEveryScale) {
     struct Press {
         int key;
         Qt::KeyboardModifiers modifiers;
@@ -421,14 +423,14 @@ TEST_F(TForm1Test, ArrowKeysFrameByPicturePixelsAtEveryScale) {
     }
 }
 
-TEST_F(TForm1Test, ArrowKeysDoNothingInTheToolBarState) {
+TEST_F(MainWindowTest, ArrowKeysDoNothingInTheToolBarState) {
     QTest::keyClick(form_.get(), Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(form_.get(), Qt::Key_Down);
     expectToolBarState();
     EXPECT_FALSE(form_->sizeLabel->isVisible());
 }
 
-TEST_F(TForm1Test, DragBesideTheFrameDrawsANewOneShowingItsSize) {
+TEST_F(MainWindowTest, DragBesideTheFrameDrawsANewOneShowingItsSize) {
     const std::uint32_t seed = 5;
     script_->frames = {screenFrame(1.5, seed)};
     form_->move(40, 30);
@@ -449,7 +451,7 @@ TEST_F(TForm1Test, DragBesideTheFrameDrawsANewOneShowingItsSize) {
     expectSizeLabel(*form_, {300, 150, 150, 150}, "after drawing");
 }
 
-TEST_F(TForm1Test, WarmUpTakesOneFrameOnceBeforeTheFirstCapture) {
+TEST_F(MainWindowTest, WarmUpTakesOneFrameOnceBeforeTheFirstCapture) {
     EXPECT_TRUE(warmUpArmed_);  // the tool bar's first show arms it
     script_->frames = {screenFrame()};
     form_->warmUpCapture();
@@ -471,7 +473,7 @@ TEST_F(TForm1Test, WarmUpTakesOneFrameOnceBeforeTheFirstCapture) {
     EXPECT_FALSE(form_->warmUpTimer->isActive());
 }
 
-TEST_F(TForm1Test, EveryEntryStartsWithA70By70FrameInsideThePicture) {
+TEST_F(MainWindowTest, EveryEntryStartsWithA70By70FrameInsideThePicture) {
     script_->frames = {screenFrame()};
     form_->move(100, 50);
     enterAndShow();
@@ -487,7 +489,7 @@ TEST_F(TForm1Test, EveryEntryStartsWithA70By70FrameInsideThePicture) {
     EXPECT_EQ(script_->created, 2);
 }
 
-TEST_F(TForm1Test, KeysInTheToolBarStateChangeNothingButEscape) {
+TEST_F(MainWindowTest, KeysInTheToolBarStateChangeNothingButEscape) {
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     QTest::keyClick(form_.get(), Qt::Key_F1);
     QTest::keyClick(form_.get(), Qt::Key_F2);
@@ -498,7 +500,7 @@ TEST_F(TForm1Test, KeysInTheToolBarStateChangeNothingButEscape) {
     expectToolBarState();
 }
 
-TEST_F(TForm1Test, CaptureThatCannotBeMadeReturnsToTheToolBarWithAMessage) {
+TEST_F(MainWindowTest, CaptureThatCannotBeMadeReturnsToTheToolBarWithAMessage) {
     struct Case {
         const char* name;
         bool refuseDuplication;
@@ -521,7 +523,7 @@ TEST_F(TForm1Test, CaptureThatCannotBeMadeReturnsToTheToolBarWithAMessage) {
     }
 }
 
-TEST_F(TForm1Test, WaitsForTheDesktopsAnswerWithoutGivingUp) {
+TEST_F(MainWindowTest, WaitsForTheDesktopsAnswerWithoutGivingUp) {
     // The desktop asks the user before it answers: no message, no second request, however
     // long the answer takes; the picture comes with the answer.
     script_->state->progress = CaptureProgress::AwaitingDesktop;
@@ -546,7 +548,7 @@ TEST_F(TForm1Test, WaitsForTheDesktopsAnswerWithoutGivingUp) {
     EXPECT_FALSE(theMainWindow->inCaptureMode());
 }
 
-TEST_F(TForm1Test, RefusalSaysHowToAllowAndOffersTheDesktopsDialog) {
+TEST_F(MainWindowTest, RefusalSaysHowToAllowAndOffersTheDesktopsDialog) {
     script_->state->progress = CaptureProgress::Refused;
     form_->captureButtonClicked();
     QElapsedTimer t;
@@ -571,7 +573,7 @@ TEST_F(TForm1Test, RefusalSaysHowToAllowAndOffersTheDesktopsDialog) {
     form_->returnToToolBar();
 }
 
-TEST_F(TForm1Test, EscapeClosesTheRefusalMessage) {
+TEST_F(MainWindowTest, EscapeClosesTheRefusalMessage) {
     script_->state->progress = CaptureProgress::Refused;
     form_->captureButtonClicked();
     QElapsedTimer t;
@@ -585,7 +587,7 @@ TEST_F(TForm1Test, EscapeClosesTheRefusalMessage) {
     EXPECT_EQ(script_->created, 1) << "[Esc] must not start the desktop's dialog";
 }
 
-TEST_F(TForm1Test, ClosingTheDesktopsDialogReturnsWithoutAMessage) {
+TEST_F(MainWindowTest, ClosingTheDesktopsDialogReturnsWithoutAMessage) {
     script_->state->progress = CaptureProgress::Cancelled;
     form_->captureButtonClicked();
     QElapsedTimer t;
@@ -596,7 +598,7 @@ TEST_F(TForm1Test, ClosingTheDesktopsDialogReturnsWithoutAMessage) {
     EXPECT_EQ(messageBox("captureRefusedMessage"), nullptr);
 }
 
-TEST_F(TForm1Test, ShortcutPollActsOnlyOutsideCaptureModeAndModalWindows) {
+TEST_F(MainWindowTest, ShortcutPollActsOnlyOutsideCaptureModeAndModalWindows) {
     script_->frames = {screenFrame()};
     keys_->press(0x11);
     keys_->press(0x12);
@@ -627,7 +629,7 @@ TEST_F(TForm1Test, ShortcutPollActsOnlyOutsideCaptureModeAndModalWindows) {
     EXPECT_TRUE(form_->isMinimized() || (form_->windowState() & Qt::WindowMinimized));
 }
 
-TEST_F(TForm1Test, CloseWritesTheSettingsFile) {
+TEST_F(MainWindowTest, CloseWritesTheSettingsFile) {
     keys_->press(0x11);
     keys_->press(0x12);
     keys_->press('X');
@@ -641,7 +643,7 @@ TEST_F(TForm1Test, CloseWritesTheSettingsFile) {
 
 // A settings file that cannot be written: the message, then the offer to close without saving.
 // "No" (the default) keeps the window; "Yes" closes it; a read-only file is never replaced.
-TEST_F(TForm1Test, FailedSettingsWriteOffersToCloseWithoutSaving) {
+TEST_F(MainWindowTest, FailedSettingsWriteOffersToCloseWithoutSaving) {
     constexpr fs::perms kWrite =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     const std::string mine = "; protected\n";
@@ -696,7 +698,7 @@ TEST_F(TForm1Test, FailedSettingsWriteOffersToCloseWithoutSaving) {
     fs::remove_all(settingsFile_);
 }
 
-TEST_F(TForm1Test, EnglishToolBarMenuAndCloseQuestion) {
+TEST_F(MainWindowTest, EnglishToolBarMenuAndCloseQuestion) {
     test::InterfaceTranslations english(InterfaceLanguage::English);
     ASSERT_TRUE(english.loaded());
     MainWindow form;
@@ -721,7 +723,7 @@ TEST_F(TForm1Test, EnglishToolBarMenuAndCloseQuestion) {
     form.hide();
 }
 
-TEST_F(TForm1Test, FrameColourFollowsWakuIroSet) {
+TEST_F(MainWindowTest, FrameColourFollowsWakuIroSet) {
     form_->setFrameColour(0xFFFF0000);
     EXPECT_EQ(frameColour, 0xFFFF0000u);
     EXPECT_EQ(form_->selectionFrame->color().rgba(), 0xFFFF0000u);
