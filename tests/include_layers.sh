@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header from a folder above its own: includes point
 # from the program down to the platform, never back up.
-#   app -> main_window, dialogs -> widgets -> settings, export, colors -> files, capture, platform
+#   app -> main_window, dialogs -> widgets, markup -> settings, export, colors -> files, capture, platform
 set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
 
@@ -9,7 +9,7 @@ rank() {
     case "$1" in
         app) echo 5 ;;
         main_window | dialogs) echo 4 ;;  # the windows know each other
-        widgets) echo 3 ;;
+        widgets | markup) echo 3 ;;
         settings | export | colors) echo 2 ;;
         files | capture | platform) echo 1 ;;
         *) echo "" ;;
