@@ -9,10 +9,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
 
 #include "markup/mark_painter.h"
 #include "markup/markup_editor.h"
+#include "markup/tool_strip.h"
 
 namespace tessarin {
 
@@ -205,7 +207,28 @@ bool MarkupLayer::event(QEvent* event) {
 bool MarkupLayer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    if (event->type() == QEvent::MouseButtonPress && window()->windowHandle() == watched)
+        pressPassedBy(*static_cast<QMouseEvent*>(event));
     return false;
+}
+
+void MarkupLayer::showEvent(QShowEvent*) {
+    // The window's own events: they show the presses that never reach this widget.
+    if (QWindow* w = window()->windowHandle()) w->installEventFilter(this);
+}
+
+void MarkupLayer::pressPassedBy(const QMouseEvent& event) {
+    MarkupDocument& doc = editor_.document();
+    if (doc.selected() < 0 || editor_.tool() != MarkupTool::None || editor_.isTyping()) return;
+    const QPoint inWindow = event.scenePosition().toPoint();
+    if (!mask().isEmpty() && mask().contains(mapFrom(window(), inWindow))) return;
+    // Only presses on the picture and its frame: the tool strip's colours recolour the selection.
+    QWidget* target = window()->childAt(inWindow);
+    if (!target) target = window();
+    QWidget* parent = parentWidget();
+    const bool onPicture = target == parent || (target->parentWidget() == parent &&
+                                                !qobject_cast<ToolStrip*>(target));
+    if (onPicture) doc.setSelected(-1);
 }
 
 void MarkupLayer::typingChanged(bool typing) {

@@ -16,8 +16,8 @@ class MarkupEditor;
 // input method (pre-edit shown underlined).
 //
 // The mouse: with no tool chosen the layer takes only presses on marks (its mask is the marks'
-// shapes) and lets every other event through to what lies under it, the selection frame; with a
-// tool it takes the whole picture. An event the editor does not use is ignored, so it goes on
+// shapes) and lets every other event through to what lies under it, the selection frame (a
+// press there drops the selection); with a tool it takes the whole picture. An event the editor does not use is ignored, so it goes on
 // to the parent. Keys reach the editor here only while a text is typed (the layer then has the
 // focus); otherwise the window passes its keys to MarkupEditor::keyPress itself.
 class MarkupLayer : public QWidget {
@@ -38,6 +38,9 @@ class MarkupLayer : public QWidget {
     QPointF toPicture(QPointF layerPoint) const;
     QRectF toLayer(const QRectF& pictureArea) const;
 
+    // The caret, the text and the font of a text being typed, for the input method.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
   protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,13 +52,15 @@ class MarkupLayer : public QWidget {
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // Which mouse events the layer takes (see the class comment), and its cursor.
     void updateMouseRouting();
     void showChange(const QRectF& pictureArea);
     void typingChanged(bool typing);
+    // A press that goes past the layer to the picture or the frame drops the selection.
+    void pressPassedBy(const QMouseEvent& event);
     QTransform pictureToLayer() const;
 
     MarkupEditor& editor_;
