@@ -226,8 +226,8 @@ void MarkupLayer::pressPassedBy(const QMouseEvent& event) {
     QWidget* target = window()->childAt(inWindow);
     if (!target) target = window();
     QWidget* parent = parentWidget();
-    const bool onPicture = target == parent || (target->parentWidget() == parent &&
-                                                !qobject_cast<ToolStrip*>(target));
+    const bool onPicture =
+        target == parent || (target->parentWidget() == parent && !qobject_cast<ToolStrip*>(target));
     if (onPicture) doc.setSelected(-1);
 }
 

@@ -17,9 +17,10 @@ class MarkupEditor;
 //
 // The mouse: with no tool chosen the layer takes only presses on marks (its mask is the marks'
 // shapes) and lets every other event through to what lies under it, the selection frame (a
-// press there drops the selection); with a tool it takes the whole picture. An event the editor does not use is ignored, so it goes on
-// to the parent. Keys reach the editor here only while a text is typed (the layer then has the
-// focus); otherwise the window passes its keys to MarkupEditor::keyPress itself.
+// press there drops the selection); with a tool it takes the whole picture. An event the editor
+// does not use is ignored, so it goes on to the parent. Keys reach the editor here only while a
+// text is typed (the layer then has the focus); otherwise the window passes its keys to
+// MarkupEditor::keyPress itself.
 class MarkupLayer : public QWidget {
     Q_OBJECT
   public:

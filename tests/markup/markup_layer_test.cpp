@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QBackingStore>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QWindow>
 #include <cmath>
@@ -248,8 +248,7 @@ TEST(MarkupLayer, TypesThroughTheInputMethodAndEscEndsTheText) {
         {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 4, 1, QVariant())});
     QApplication::sendEvent(s.layer, &compose);
     EXPECT_EQ(s.editor.preedit(), QStringLiteral("にほんご"));
-    EXPECT_GT(s.layer->inputMethodQuery(Qt::ImCursorRectangle).toRect().x(),
-              caretBefore.x() + 20)
+    EXPECT_GT(s.layer->inputMethodQuery(Qt::ImCursorRectangle).toRect().x(), caretBefore.x() + 20)
         << s.name("caret after the pre-edit");
 
     QInputMethodEvent commit;
