@@ -36,7 +36,7 @@ constexpr MarkupCommandKey kCommandKeys[] = {
     {"Delete", QT_TRANSLATE_NOOP("tessarin::MarkupTools", "選んだ印を削除"),
      "Delete the selected mark"},
     {"Ctrl+Z", QT_TRANSLATE_NOOP("tessarin::MarkupTools", "元に戻す"), "Undo"},
-    {"Ctrl+Y", QT_TRANSLATE_NOOP("tessarin::MarkupTools", "やり直す"), "Redo"},
+    {"Ctrl+Y, Ctrl+Shift+Z", QT_TRANSLATE_NOOP("tessarin::MarkupTools", "やり直す"), "Redo"},
 };
 
 struct PaletteEntry {
@@ -53,6 +53,12 @@ constexpr PaletteEntry kPalette[kPaletteSize] = {
     {0xFF000000, QT_TRANSLATE_NOOP("tessarin::MarkupTools", "黒")},
     {0xFFFFFFFF, QT_TRANSLATE_NOOP("tessarin::MarkupTools", "白")},
 };
+
+// Pixelated text of a known font can at times be matched back to its letters; a solid box
+// leaves nothing to match. The pixelate tool says so where it is chosen.
+constexpr const char* kPixelateNote = QT_TRANSLATE_NOOP(
+    "tessarin::MarkupTools",
+    "モザイクの文字は読み取れることがあります。確実に隠すには黒塗り (D) を使ってください。");
 
 QString keyName(Qt::Key key) {
     return QString(QChar(char16_t(key)));
@@ -114,10 +120,12 @@ QString markupToolLabel(MarkupTool tool) {
 
 QString markupToolTip(MarkupTool tool) {
     for (const MarkupToolKey& k : kToolKeys) {
-        if (k.tool == tool) {
-            return QStringLiteral("%1 (%2)").arg(QCoreApplication::translate(kContext, k.japanese),
-                                                 keyName(k.key));
-        }
+        if (k.tool != tool) continue;
+        QString tip = QStringLiteral("%1 (%2)").arg(
+            QCoreApplication::translate(kContext, k.japanese), keyName(k.key));
+        if (tool == MarkupTool::Pixelate)
+            tip += u'\n' + QCoreApplication::translate(kContext, kPixelateNote);
+        return tip;
     }
     return {};
 }

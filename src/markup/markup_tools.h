@@ -53,7 +53,8 @@ std::span<const MarkupCommandKey> markupCommandKeys();
 
 // The tool a key chooses (pressed without [Ctrl] or [Alt]), if any.
 std::optional<MarkupTool> markupToolForKey(int key);
-// The tool's label in the interface's language, and its label with its key, "矢印 (A)".
+// The tool's label in the interface's language, and its label with its key, "矢印 (A)" (for
+// Pixelate with a second line: pixelated text can at times be read back, a redaction cannot).
 QString markupToolLabel(MarkupTool tool);
 QString markupToolTip(MarkupTool tool);
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTranslator>
 #include <cstring>
 
 #include "markup/mark_painter.h"
@@ -87,6 +88,22 @@ TEST(MarkupEditor, KeysChooseToolsColoursAndSizes) {
                   {Qt::Key_F2, Qt::NoModifier},      {Qt::Key_Escape, Qt::NoModifier},
                   {Qt::Key_Delete, Qt::NoModifier},  {Qt::Key_A, Qt::ControlModifier}};
     for (const Other& o : others) EXPECT_FALSE(key(editor, o.key, o.mods)) << o.key;
+}
+
+// The table's English labels (for the README and the context menu) are the English interface's.
+TEST(MarkupTools, TheTablesEnglishIsTheTranslation) {
+    app();
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/tessarin/i18n/tessarin_en.qm")));
+    for (const MarkupToolKey& k : markupToolKeys())
+        EXPECT_EQ(english.translate("tessarin::MarkupTools", k.japanese).toStdString(), k.english);
+    for (const MarkupCommandKey& k : markupCommandKeys())
+        EXPECT_EQ(english.translate("tessarin::MarkupTools", k.japanese).toStdString(), k.english);
+    // Every tool has its own key, and the tips name it.
+    for (const MarkupToolKey& k : markupToolKeys()) {
+        EXPECT_EQ(markupToolForKey(k.key), k.tool) << k.english;
+        EXPECT_TRUE(markupToolTip(k.tool).contains(QChar(char16_t(k.key)))) << k.english;
+    }
 }
 
 TEST(MarkupEditor, UndoAndRedoEveryStepBackToTheUnmarkedBytes) {
