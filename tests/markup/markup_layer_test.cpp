@@ -2,7 +2,8 @@
 // mouse events reach the editor as the picture pixels under the pointer at any display scale
 // (run at 1, 1.5 and 2 through QT_SCALE_FACTOR), the export holds the marks drawn there, the
 // mouse frames as before where no tool is chosen and no mark is hit, and a text is typed
-// through the input method, [Esc] ending it without reaching the window.
+// through the input method, [Esc] ending it without reaching the window. The program's style
+// sheet is applied, as it is in the program.
 #include "markup/markup_layer.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ int largestDifference(const QImage& a, const QImage& b) {
 }
 
 TEST(MarkupLayer, MarksLandOnThePicturePixelsUnderThePointer) {
-    test::testApplication();
+    test::testApp();
     // Odd pixels: at 150 % and 200 % only the unrounded position reaches them.
     struct Case {
         const char* name;
@@ -170,7 +171,7 @@ TEST(MarkupLayer, MarksLandOnThePicturePixelsUnderThePointer) {
 }
 
 TEST(MarkupLayer, RedactionCoversExactlyThePixelsDraggedOverOnScreenAndInTheExport) {
-    test::testApplication();
+    test::testApp();
     Scene s;
     s.key(Qt::Key_D);
     s.drag({41, 31}, {151, 97});
@@ -191,7 +192,7 @@ TEST(MarkupLayer, RedactionCoversExactlyThePixelsDraggedOverOnScreenAndInTheExpo
 }
 
 TEST(MarkupLayer, WithoutAToolTheMouseFramesExceptOnMarks) {
-    test::testApplication();
+    test::testApp();
     Scene s;
     s.key(Qt::Key_F);
     s.drag({41, 31}, {121, 91});
@@ -229,7 +230,7 @@ TEST(MarkupLayer, WithoutAToolTheMouseFramesExceptOnMarks) {
 }
 
 TEST(MarkupLayer, TypesThroughTheInputMethodAndEscEndsTheText) {
-    test::testApplication();
+    test::testApp();
     Scene s;
     KeyWatch keys;
     s.window.installEventFilter(&keys);
