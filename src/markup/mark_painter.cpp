@@ -149,6 +149,7 @@ int pixelateCellSize(const Mark& mark) {
 }
 
 QImage pixelatedArea(const QImage& picture, const QRect& area, int cell) {
+    if (area.isEmpty() || !picture.rect().contains(area)) return {};
     const QImage source =
         picture.depth() == 32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
     QImage out(area.size(), source.format());

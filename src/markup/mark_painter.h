@@ -40,7 +40,7 @@ int pixelateCellSize(const Mark& mark);
 // The pixels of `area` of `picture` in square cells of side `cell` counted from the area's
 // top-left corner, each cell the rounded average of the picture's pixels under it (a cell cut by
 // the area's edge averages what lies inside). The result has the picture's format when that is
-// a 32-bit one, ARGB32 otherwise. `area` must lie inside the picture.
+// a 32-bit one, ARGB32 otherwise; a null image when `area` does not lie inside the picture.
 QImage pixelatedArea(const QImage& picture, const QRect& area, int cell);
 
 // The font of a Text mark (the interface's font at the mark's pixel size), also used for steps.

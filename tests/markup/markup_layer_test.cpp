@@ -12,6 +12,7 @@
 #include <QBackingStore>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 
 #include "markup/mark_painter.h"
 #include "markup/markup_editor.h"
+#include "markup/tool_strip.h"
 #include "test_application.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/selection_frame.h"
@@ -45,6 +47,7 @@ struct Scene {
     SelectionFrame* frame;
     MarkupEditor editor;
     MarkupLayer* layer;
+    ToolStrip* strip;
     QImage picture;
     double ratio = 1;
 
@@ -55,6 +58,7 @@ struct Scene {
         view->setGeometry(window.rect());
         frame = new SelectionFrame(view);
         layer = new MarkupLayer(editor, view);
+        strip = new ToolStrip(editor, view);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         ratio = window.devicePixelRatioF();
@@ -69,6 +73,9 @@ struct Scene {
         frame->setPosition(float(200 / ratio), float(150 / ratio));
         frame->setWidth(float(200 / ratio));
         frame->setHeight(float(150 / ratio));
+        // The strip in the bottom-right corner, away from the marks the tests draw.
+        strip->adjustSize();
+        strip->move(window.width() - strip->width(), window.height() - strip->height());
     }
 
     // As the platform hands events to the window: in view units, fractions kept.
@@ -212,6 +219,12 @@ TEST(MarkupLayer, WithoutAToolTheMouseFramesExceptOnMarks) {
     EXPECT_EQ(s.frame->frameRect(), frame) << s.name("the frame under a mark");
     EXPECT_EQ(s.editor.document().selected(), 0);
 
+    // A colour of the strip recolours the selected mark (the press there keeps the selection).
+    QToolButton* blue = s.strip->colorButton(4);
+    s.click(QPointF(blue->mapTo(&s.window, blue->rect().center())) * s.ratio);
+    EXPECT_EQ(s.editor.document().mark(0).color, markupPalette()[4]) << s.name("recoloured");
+    EXPECT_EQ(s.editor.document().selected(), 0);
+
     // A drag beside the marks draws a new frame and leaves the marks alone.
     s.drag({301, 31}, {371, 101});
     EXPECT_NE(s.frame->frameRect(), frame) << s.name("framing beside the marks");
@@ -220,6 +233,7 @@ TEST(MarkupLayer, WithoutAToolTheMouseFramesExceptOnMarks) {
 
     // Each change repaints only where marks changed: the window's pixels then are the same as
     // the window painted whole. With every mark gone the layer lets the whole picture through.
+    s.editor.document().undoStack().undo();
     s.editor.document().undoStack().undo();
     EXPECT_EQ(s.editor.document().mark(0), box);
     EXPECT_TRUE(s.shownAsPaintedWhole()) << s.name("the move undone on the screen");
@@ -234,7 +248,11 @@ TEST(MarkupLayer, TypesThroughTheInputMethodAndEscEndsTheText) {
     Scene s;
     KeyWatch keys;
     s.window.installEventFilter(&keys);
-    s.key(Qt::Key_T);
+    // The text tool chosen on the strip, whose tip names its key.
+    QToolButton* textTool = s.strip->toolButton(MarkupTool::Text);
+    EXPECT_EQ(textTool->toolTip(), QStringLiteral("テキスト (T)"));
+    s.click(QPointF(textTool->mapTo(&s.window, textTool->rect().center())) * s.ratio);
+    EXPECT_EQ(s.editor.tool(), MarkupTool::Text);
     s.click({51, 61});
     ASSERT_TRUE(s.editor.isTyping()) << s.name("typing");
     EXPECT_EQ(s.window.focusWidget(), s.layer);
@@ -269,6 +287,34 @@ TEST(MarkupLayer, TypesThroughTheInputMethodAndEscEndsTheText) {
     // The next Esc is capture mode's again.
     QTest::keyClick(&s.window, Qt::Key_Escape);
     EXPECT_EQ(keys.escapes, 1);
+}
+
+TEST(ToolStrip, SitsBesideTheFrameInsideTheParent) {
+    test::testApp();
+    QWidget parent;
+    parent.resize(800, 600);
+    MarkupEditor editor;
+    ToolStrip strip(editor, &parent);
+    strip.adjustSize();
+    const QSize size = strip.size();
+    struct Case {
+        const char* name;
+        QRectF frame;
+        QPoint want;
+    } cases[] = {
+        {"under the frame, right edges aligned", {100, 100, 400, 200}, {500 - size.width(), 306}},
+        {"above a frame at the bottom",
+         {100, 500, 400, 100},
+         {500 - size.width(), 494 - size.height()}},
+        {"inside a frame that fills the parent",
+         {0, 0, 800, 600},
+         {800 - size.width(), 594 - size.height()}},
+        {"never left of the parent", {0, 100, 50, 50}, {0, 156}},
+    };
+    for (const Case& c : cases) {
+        strip.placeBeside(c.frame);
+        EXPECT_EQ(strip.pos(), c.want) << c.name;
+    }
 }
 
 }  // namespace
