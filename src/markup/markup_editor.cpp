@@ -217,7 +217,10 @@ bool MarkupEditor::release(QPointF at, Qt::MouseButton button) {
     if (button != Qt::LeftButton || drag_ == Drag::None) return drag_ != Drag::None;
     if (drag_ == Drag::Drawing) {
         Mark& m = *draft_;
-        if (isShape(m.kind)) m.points[1] = at;
+        if (isShape(m.kind))
+            m.points[1] = at;
+        else if (QLineF(m.points.last(), at).length() >= kPenStep)
+            m.points.append(at);
         finishDrawing();
     } else if (drag_ == Drag::Moving) {
         Mark m = movingBefore_;
@@ -339,6 +342,7 @@ void MarkupEditor::startTyping(QPointF at, int editIndex) {
     Mark m;
     if (editIndex >= 0) {
         m = document_.mark(editIndex);
+        editingOriginal_ = m;
         // The document's mark is hidden while its text is typed.
         Q_EMIT changed(document_.bounds(editIndex));
     } else {
@@ -406,7 +410,11 @@ void MarkupEditor::finishTyping() {
     preedit_.clear();
     editingIndex_ = -1;
     drag_ = Drag::None;
-    if (index >= 0) {
+    // The document may have changed under the text (an undo from elsewhere): a text whose mark
+    // is no longer there becomes a new one.
+    const bool stillThere =
+        index >= 0 && index < document_.count() && document_.mark(index) == editingOriginal_;
+    if (stillThere) {
         Q_EMIT changed(document_.bounds(index));
         if (m.text.isEmpty())
             document_.remove(index);
@@ -427,7 +435,7 @@ void MarkupEditor::cancelTyping() {
     draft_.reset();
     preedit_.clear();
     editingIndex_ = -1;
-    if (index >= 0) Q_EMIT changed(document_.bounds(index));
+    if (index >= 0 && index < document_.count()) Q_EMIT changed(document_.bounds(index));
     Q_EMIT changed(shown);
     Q_EMIT typingChanged(false);
 }

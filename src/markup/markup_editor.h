@@ -135,6 +135,7 @@ class MarkupEditor : public QObject {
 
     bool typing_ = false;
     int editingIndex_ = -1;
+    Mark editingOriginal_;  // the edited mark as it was when its typing began
     QString preedit_;
 };
 
