@@ -199,7 +199,6 @@ int main(int argc, char* argv[]) {
             t.start();
             QPainter p(&warm);
             p.translate(-e.crop.topLeft());
-            p.setClipRect(e.crop);
             for (const Mark& m : marks) {
                 if (markBounds(m).intersects(QRectF(e.crop))) paintMark(p, m, picture);
             }

@@ -339,7 +339,6 @@ QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vec
     if (marks.empty() || out.isNull()) return out;
     QPainter p(&out);
     p.translate(-area.topLeft());
-    p.setClipRect(area);
     for (const Mark& mark : marks) {
         if (markBounds(mark).intersects(QRectF(area))) paintMark(p, mark, picture);
     }
