@@ -115,6 +115,43 @@ void paintPixelated(QPainter& p, const Mark& mark, const QImage& picture) {
     p.drawImage(QRectF(area), pixelatedArea(picture, area, pixelateCellSize(mark)));
 }
 
+// The highlighter multiplied onto 32-bit pixels directly, as CompositionMode_Multiply would:
+// each colour channel times (1 - coverage * (1 - highlight)). Qt's multiply blend costs about
+// three times a plain fill, and an export may hold many strokes. `origin` is the picture pixel
+// of the image's top-left corner.
+void multiplyHighlighter(QImage& out, QPoint origin, const Mark& mark) {
+    const QPainterPath stroke =
+        QPainterPathStroker(strokePen(mark, Qt::black)).createStroke(polylinePath(mark.points));
+    const QRect box =
+        stroke.boundingRect().toAlignedRect().translated(-origin).intersected(out.rect());
+    if (box.isEmpty()) return;
+    QImage coverage(box.size(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    {
+        QPainter p(&coverage);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-QPointF(box.topLeft() + origin));
+        p.fillPath(stroke, Qt::black);
+    }
+    const QColor tint = highlighterColor(mark.color);
+    const int lost[3] = {255 - tint.red(), 255 - tint.green(), 255 - tint.blue()};
+    constexpr int kFull = 255 * 255;
+    for (int y = 0; y < box.height(); ++y) {
+        const uchar* cover = coverage.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(box.top() + y)) + box.left();
+        for (int x = 0; x < box.width(); ++x) {
+            const int a = cover[x];
+            if (a == 0) continue;
+            const QRgb d = line[x];
+            auto times = [a](int channel, int loss) {
+                return (channel * (kFull - a * loss) + kFull / 2) / kFull;
+            };
+            line[x] = qRgba(times(qRed(d), lost[0]), times(qGreen(d), lost[1]),
+                            times(qBlue(d), lost[2]), qAlpha(d));
+        }
+    }
+}
+
 }  // namespace
 
 QFont markFont(const Mark& mark) {
@@ -337,12 +374,22 @@ QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vec
     const QRect area = crop.intersected(picture.rect());
     QImage out = picture.copy(area);
     if (marks.empty() || out.isNull()) return out;
-    QPainter p(&out);
-    p.translate(-area.topLeft());
+    QPainter p;
     for (const Mark& mark : marks) {
-        if (markBounds(mark).intersects(QRectF(area))) paintMark(p, mark, picture);
+        if (!markBounds(mark).intersects(QRectF(area))) continue;
+        if (mark.kind == MarkKind::Highlighter && out.depth() == 32) {
+            // Pixels are written directly: no painter may be active on the picture meanwhile.
+            if (p.isActive()) p.end();
+            multiplyHighlighter(out, area.topLeft(), mark);
+            continue;
+        }
+        if (!p.isActive()) {
+            p.begin(&out);
+            p.translate(-area.topLeft());
+        }
+        paintMark(p, mark, picture);
     }
-    p.end();
+    if (p.isActive()) p.end();
     return out;
 }
 

@@ -10,6 +10,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -154,6 +156,37 @@ TEST(MarkPainter, EachKindPaintsItsPixels) {
             EXPECT_EQ(out.pixel(p), picture.pixel(p)) << c.name << " at " << p.x() << "," << p.y();
         expectUntouchedOutside(picture, out, markBounds(c.mark).toAlignedRect(), c.name);
         if (c.more) c.more(out);
+    }
+}
+
+// The export multiplies the highlighter itself; the screen goes through Qt's multiply blend.
+// Both show the same pixels, to the rounding.
+TEST(MarkPainter, HighlighterExportMatchesTheScreensBlend) {
+    app();
+    QImage picture(160, 90, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(255 - x, 128 + y, (x * y) % 256));
+    for (const QColor color : {QColor(0xFD, 0xD8, 0x35), QColor(0xE5, 0x39, 0x35)}) {
+        Mark m = makeMark(MarkKind::Highlighter, {{10, 20}, {60, 50}, {140, 25}}, 3);
+        m.color = color;
+        const QImage exported = renderMarkedCrop(picture, QRect(5, 5, 150, 80), {m});
+        QImage blended = picture.copy();
+        {
+            QPainter p(&blended);
+            paintMark(p, m, picture);
+        }
+        blended = blended.copy(QRect(5, 5, 150, 80));
+        int most = 0, changed = 0;
+        for (int y = 0; y < exported.height(); ++y)
+            for (int x = 0; x < exported.width(); ++x) {
+                const QRgb a = exported.pixel(x, y), b = blended.pixel(x, y);
+                most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))});
+                changed += a != picture.pixel(x + 5, y + 5);
+            }
+        EXPECT_LE(most, 2) << color.name().toStdString();
+        EXPECT_GT(changed, 1000) << color.name().toStdString();
     }
 }
 
