@@ -125,8 +125,10 @@ void multiplyHighlighter(QImage& out, QPoint origin, const Mark& mark) {
     const QRect box =
         stroke.boundingRect().toAlignedRect().translated(-origin).intersected(out.rect());
     if (box.isEmpty()) return;
-    QImage coverage(box.size(), QImage::Format_Alpha8);
-    coverage.fill(0);
+    // Painted as opaque black on transparent: the alpha is the stroke's coverage. (The raster
+    // engine paints this format directly; an 8-bit mask goes through conversions.)
+    QImage coverage(box.size(), QImage::Format_ARGB32_Premultiplied);
+    coverage.fill(Qt::transparent);
     {
         QPainter p(&coverage);
         p.setRenderHint(QPainter::Antialiasing);
@@ -137,10 +139,10 @@ void multiplyHighlighter(QImage& out, QPoint origin, const Mark& mark) {
     const int lost[3] = {255 - tint.red(), 255 - tint.green(), 255 - tint.blue()};
     constexpr int kFull = 255 * 255;
     for (int y = 0; y < box.height(); ++y) {
-        const uchar* cover = coverage.constScanLine(y);
+        const auto* cover = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(box.top() + y)) + box.left();
         for (int x = 0; x < box.width(); ++x) {
-            const int a = cover[x];
+            const int a = qAlpha(cover[x]);
             if (a == 0) continue;
             const QRgb d = line[x];
             auto times = [a](int channel, int loss) {
