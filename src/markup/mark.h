@@ -33,10 +33,14 @@ struct Mark {
     double width = 4;
     QString text;  // Text only
     int step = 0;  // Step only: the number shown
+    // Text and Step: the font family (the interface's when the mark was made); empty for the
+    // application's font.
+    QString fontFamily;
 
     friend bool operator==(const Mark& a, const Mark& b) {
         return a.kind == b.kind && a.points == b.points && a.color == b.color &&
-               a.width == b.width && a.text == b.text && a.step == b.step;
+               a.width == b.width && a.text == b.text && a.step == b.step &&
+               a.fontFamily == b.fontFamily;
     }
 };
 

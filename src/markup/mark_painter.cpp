@@ -158,6 +158,7 @@ void multiplyHighlighter(QImage& out, QPoint origin, const Mark& mark) {
 
 QFont markFont(const Mark& mark) {
     QFont font = QGuiApplication::font();
+    if (!mark.fontFamily.isEmpty()) font.setFamily(mark.fontFamily);
     font.setPixelSize(std::max(1, int(std::lround(mark.width))));
     // Laid out alike on the screen at any scale and in the exported picture.
     font.setHintingPreference(QFont::PreferNoHinting);

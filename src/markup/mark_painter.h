@@ -43,7 +43,8 @@ int pixelateCellSize(const Mark& mark);
 // a 32-bit one, ARGB32 otherwise; a null image when `area` does not lie inside the picture.
 QImage pixelatedArea(const QImage& picture, const QRect& area, int cell);
 
-// The font of a Text mark (the interface's font at the mark's pixel size), also used for steps.
+// The font of a Text mark (its family, else the application's font, at the mark's pixel size),
+// also used for steps.
 QFont markFont(const Mark& mark);
 
 // The rectangle a Text mark's text takes, in picture pixels; a text with no characters takes

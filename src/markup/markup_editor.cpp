@@ -157,6 +157,7 @@ bool MarkupEditor::press(QPointF at, Qt::MouseButton button) {
             m.points = {at};
             m.color = color_;
             m.width = textSize_;
+            m.fontFamily = textFamily_;
             m.step = document_.nextStepNumber();
             document_.add(m);
             drag_ = Drag::Placed;
@@ -350,6 +351,7 @@ void MarkupEditor::startTyping(QPointF at, int editIndex) {
         m.points = {at};
         m.color = color_;
         m.width = textSize_;
+        m.fontFamily = textFamily_;
     }
     draft_ = m;
     editingIndex_ = editIndex;

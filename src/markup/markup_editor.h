@@ -62,6 +62,11 @@ class MarkupEditor : public QObject {
     MarkupSettings settings() const;
     void applySettings(const MarkupSettings& settings);
 
+    // The font family of new text and steps: the interface's (the layer sets its own, which the
+    // style sheet gives it).
+    void setTextFamily(const QString& family) { textFamily_ = family; }
+    QString textFamily() const { return textFamily_; }
+
     // How far from a mark's stroke a press still takes it, in picture pixels.
     void setHitTolerance(double picturePixels) { hitTolerance_ = picturePixels; }
     double hitTolerance() const { return hitTolerance_; }
@@ -125,6 +130,7 @@ class MarkupEditor : public QObject {
     int width_;
     int textSize_;
     double hitTolerance_ = 4;
+    QString textFamily_;
     int wheelRest_ = 0;
 
     Drag drag_ = Drag::None;

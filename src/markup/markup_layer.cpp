@@ -195,6 +195,9 @@ void MarkupLayer::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MarkupLayer::event(QEvent* event) {
+    // Text is written in the interface's font, which the style sheet gives this widget.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange)
+        editor_.setTextFamily(font().family());
     // While a text is typed its keys are not shortcuts of the window.
     if (event->type() == QEvent::ShortcutOverride && editor_.isTyping() &&
         isTypingKey(*static_cast<QKeyEvent*>(event))) {

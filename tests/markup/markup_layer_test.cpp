@@ -282,6 +282,8 @@ TEST(MarkupLayer, TypesThroughTheInputMethodAndEscEndsTheText) {
     EXPECT_FALSE(s.editor.isTyping());
     ASSERT_EQ(s.editor.document().count(), 1);
     EXPECT_EQ(s.editor.document().mark(0).text, QStringLiteral("日本語a"));
+    EXPECT_EQ(s.editor.document().mark(0).fontFamily, QStringLiteral("IPAGothic"))
+        << "the interface's font, as the style sheet gives it";
     EXPECT_NE(s.window.focusWidget(), s.layer);
 
     // The next Esc is capture mode's again.
