@@ -174,13 +174,12 @@ int main(int argc, char* argv[]) {
     // The export: the frame's pixels (a quarter of the picture) and the whole picture.
     struct Export {
         QRect crop;
-        std::vector<double> plain, marked, paintAlone;
+        std::vector<double> plain, marked;
     } exports[] = {{QRect(QPoint(picture.width() / 4, picture.height() / 4), picture.size() / 2)},
                    {picture.rect()}};
     // Each result is dropped before the next is made, so that both take the same memory: a fresh
     // 8 or 33 MB block costs more in page faults than the copy itself.
     for (Export& e : exports) {
-        QImage warm = picture.copy(e.crop);
         for (int i = 0; i < 15; ++i) {
             {
                 QElapsedTimer t;
@@ -194,16 +193,6 @@ int main(int argc, char* argv[]) {
                 const QImage marked = renderMarkedCrop(picture, e.crop, marks);
                 e.marked.push_back(t.nsecsElapsed() / 1e6);
             }
-            // The marks' own share: painted onto a copy whose memory is in use already.
-            QElapsedTimer t;
-            t.start();
-            QPainter p(&warm);
-            p.translate(-e.crop.topLeft());
-            for (const Mark& m : marks) {
-                if (markBounds(m).intersects(QRectF(e.crop))) paintMark(p, m, picture);
-            }
-            p.end();
-            e.paintAlone.push_back(t.nsecsElapsed() / 1e6);
         }
     }
     std::printf(
@@ -218,13 +207,12 @@ int main(int argc, char* argv[]) {
         const double plain = quantile(e.plain, 0.5), marked = quantile(e.marked, 0.5);
         std::printf(
             "export %dx%d with 100 marks %.2f ms, the plain copy %.2f ms: %.2f x, %.2f ms more "
-            "(goal within 1.2 x plus 5 ms: %.2f ms); painting the marks alone %.2f ms (fastest "
-            "%.2f)\n",
+            "(goal within 1.2 x plus 5 ms: %.2f ms)\n",
             e.crop.width(), e.crop.height(), marked, plain, plain > 0 ? marked / plain : 0,
-            marked - plain, plain * 1.2 + 5, quantile(e.paintAlone, 0.5),
-            quantile(e.paintAlone, 0));
+            marked - plain, plain * 1.2 + 5);
     }
-    // Each kind's share of the painting of the whole picture.
+    // Each kind's share of the painting of the whole picture, as the layer paints marks (the
+    // export multiplies the highlighter itself).
     QString perKind;
     QImage warm = picture.copy();
     const char* names[] = {"arrow",       "line", "rectangle", "filled",    "ellipse", "pen",
@@ -243,6 +231,7 @@ int main(int argc, char* argv[]) {
         }
         perKind += QStringLiteral(" %1 %2").arg(names[kind]).arg(quantile(ms, 0), 0, 'f', 2);
     }
-    std::printf("painting each kind's nine or ten marks (fastest, ms):%s\n", qPrintable(perKind));
+    std::printf("painting each kind's nine or ten marks as the layer does (fastest, ms):%s\n",
+                qPrintable(perKind));
     return 0;
 }
