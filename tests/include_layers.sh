@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header from a folder above its own: includes point
 # from the program down to the platform, never back up.
-#   app -> instance -> main_window, dialogs -> pins, shortcuts, widgets -> settings, export, colors
+#   app -> instance -> main_window, dialogs -> pins, markup, shortcuts, widgets -> settings, export, colors
 #   -> files, capture, platform, desktop
 set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
@@ -11,7 +11,7 @@ rank() {
         app) echo 6 ;;
         instance) echo 5 ;;                 # the commands ask the main window
         main_window | dialogs) echo 4 ;;  # the windows know each other
-        shortcuts | widgets | pins) echo 3 ;;  # a pin is built from widgets and export alone
+        shortcuts | widgets | markup | pins) echo 3 ;;  # a pin is built from widgets and export alone
         settings | export | colors) echo 2 ;;
         files | capture | platform | desktop) echo 1 ;;
         *) echo "" ;;

@@ -133,6 +133,113 @@ Back to the tool bar</translation>
     </message>
 </context>
 <context>
+    <name>tessarin::MarkupTools</name>
+    <message>
+        <source>矢印</source>
+        <translation>Arrow</translation>
+    </message>
+    <message>
+        <source>直線</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>四角</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>塗りつぶし四角</source>
+        <translation>Filled rectangle</translation>
+    </message>
+    <message>
+        <source>楕円</source>
+        <translation>Ellipse</translation>
+    </message>
+    <message>
+        <source>ペン</source>
+        <translation>Pen</translation>
+    </message>
+    <message>
+        <source>蛍光ペン</source>
+        <translation>Highlighter</translation>
+    </message>
+    <message>
+        <source>テキスト</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>番号</source>
+        <translation>Numbered step</translation>
+    </message>
+    <message>
+        <source>黒塗り</source>
+        <translation>Redact</translation>
+    </message>
+    <message>
+        <source>モザイク</source>
+        <translation>Pixelate</translation>
+    </message>
+    <message>
+        <source>範囲と選択</source>
+        <translation>Frame and select</translation>
+    </message>
+    <message>
+        <source>色</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>太さ・文字の大きさ</source>
+        <translation>Width, text size</translation>
+    </message>
+    <message>
+        <source>選んだ印を削除</source>
+        <translation>Delete the selected mark</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>やり直す</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>赤</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>橙</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>黄</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>緑</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>青</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>紫</source>
+        <translation>Purple</translation>
+    </message>
+    <message>
+        <source>黒</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>白</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>モザイクの文字は読み取れることがあります。確実に隠すには黒塗り (D) を使ってください。</source>
+        <translation>Pixelated text can at times be read back. To hide it for sure, use Redact (D).</translation>
+    </message>
+</context>
+<context>
     <name>tessarin::MainWindow</name>
     <message>
         <source>キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, [F2]:ファイルに保存</source>
@@ -361,6 +468,13 @@ Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture 
     <message>
         <source>Tessarinを閉じる</source>
         <translation>Close Tessarin</translation>
+    </message>
+</context>
+<context>
+    <name>tessarin::ToolStrip</name>
+    <message>
+        <source>太さ・文字の大きさ ([ ] またはホイール)</source>
+        <translation>Width, text size ([ ] or the wheel)</translation>
     </message>
 </context>
 </TS>
