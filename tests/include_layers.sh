@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header from a folder above its own: includes point
 # from the program down to the platform, never back up.
-#   app -> main_window, dialogs -> widgets -> settings, export, colors -> files, capture, platform
+#   app -> main_window, dialogs -> widgets -> settings, export, colors, text_recognition
+#     -> files, capture, platform
 set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
 
@@ -10,7 +11,7 @@ rank() {
         app) echo 5 ;;
         main_window | dialogs) echo 4 ;;  # the windows know each other
         widgets) echo 3 ;;
-        settings | export | colors) echo 2 ;;
+        settings | export | colors | text_recognition) echo 2 ;;
         files | capture | platform) echo 1 ;;
         *) echo "" ;;
     esac
