@@ -11,7 +11,9 @@ namespace tessarin {
 
 namespace {
 
-// The line height the engine reads best, in pixels of its input.
+// The line height the engine reads best, in pixels of its input. Measured on Japanese and
+// English screen text at 12 to 40 pixels: fewer errors than lines of 28, 44, 48 or 60 pixels,
+// and than enlarging by fractions to exactly 40 or 48.
 constexpr int kWantedLineHeight = 36;
 constexpr int kMostEnlargement = 4;
 // Enlarging stops here (pixels of the engine's input): a large region has large enough text or
@@ -120,6 +122,8 @@ PreparedScreenText prepareScreenText(const QImage& screenPixels) {
     prepared.lineHeight = typicalLineHeight(grey);
     prepared.scale = textScaleFactor(prepared.lineHeight, grey.size());
     if (prepared.scale > 1) {
+        // Smoothly: enlarging without interpolation gave the engine five times the errors on
+        // 12- and 13-pixel Japanese.
         grey = grey.scaled(grey.width() * prepared.scale, grey.height() * prepared.scale,
                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .convertToFormat(QImage::Format_Grayscale8);

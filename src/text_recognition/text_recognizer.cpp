@@ -63,10 +63,9 @@ EngineText read(tesseract::TessBaseAPI& api, const PreparedScreenText& prepared,
     const QImage& image = prepared.image;
     api.SetImage(image.constBits(), image.width(), image.height(), 1,
                  static_cast<int>(image.bytesPerLine()));
-    // The engine sizes some of its filters by the resolution: say that a text line is about
-    // 10 points high, as it is on a screen.
-    const int lineHeight = prepared.lineHeight * prepared.scale;
-    api.SetSourceResolution(lineHeight > 0 ? std::clamp(lineHeight * 72 / 10, 70, 600) : 300);
+    // Screen pictures carry no resolution; the engine warns without one. (The value made no
+    // difference to the readings measured between 96 and 300.)
+    api.SetSourceResolution(300);
     tesseract::ETEXT_DESC monitor;
     const std::function<bool()> never = [] { return false; };
     monitor.cancel = &stopRequested;
