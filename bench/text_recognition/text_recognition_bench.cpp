@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "text_picture.h"
@@ -66,9 +67,16 @@ QImage regionPicture() {
     return picture;
 }
 
-// Runs one request through the worker and returns its time in milliseconds.
+// Processor time of the whole process in milliseconds (the worker's thread included): a
+// figure that a busy machine inflates less than the wall-clock time.
+double processorMs() {
+    return std::clock() * 1000.0 / CLOCKS_PER_SEC;
+}
+
+// Runs one request through the worker and returns its time in milliseconds; cpuMs gets the
+// processor time it took.
 double timedRequest(TextRecognitionWorker& worker, const QImage& picture, quint64 id,
-                    TextRecognitionResult* result) {
+                    TextRecognitionResult* result, double* cpuMs) {
     QEventLoop loop;
     const QMetaObject::Connection connection = QObject::connect(
         &worker, &TextRecognitionWorker::finished, &loop, [&](const TextRecognitionResult& r) {
@@ -76,10 +84,12 @@ double timedRequest(TextRecognitionWorker& worker, const QImage& picture, quint6
             loop.quit();
         });
     QElapsedTimer timer;
+    const double cpuStart = processorMs();
     timer.start();
     worker.request(picture, id);
     loop.exec();
     const double ms = timer.nsecsElapsed() / 1e6;
+    *cpuMs = processorMs() - cpuStart;
     QObject::disconnect(connection);
     return ms;
 }
@@ -111,26 +121,31 @@ int main(int argc, char** argv) {
     worker.setIdleUnloadDelay(std::chrono::seconds(idleSeconds));
     waitMs(200);
     const long before = statusKb("VmRSS");
+    const long anonBefore = statusKb("RssAnon");
 
     TextRecognitionResult result;
-    const double first = timedRequest(worker, picture, 1, &result);
+    double firstCpu = 0;
+    const double first = timedRequest(worker, picture, 1, &result, &firstCpu);
     if (!result.ok()) {
         std::fprintf(stderr, "text recognition failed: %s\n", qPrintable(result.error));
         return 1;
     }
     const long loaded = statusKb("VmRSS");
     std::vector<double> later;
-    for (int i = 0; i < runs; ++i) later.push_back(timedRequest(worker, picture, 2 + i, &result));
+    std::vector<double> laterCpu;
+    for (int i = 0; i < runs; ++i) {
+        double cpu = 0;
+        later.push_back(timedRequest(worker, picture, 2 + i, &result, &cpu));
+        laterCpu.push_back(cpu);
+    }
     const long during = statusKb("VmRSS");
     const long peak = statusKb("VmHWM");
 
     std::printf("text recognition of a 1000 x 200 region (6 lines, English and Japanese, 15 px)\n");
-    std::printf("  first use, with the engine's load: %7.0f ms   (goal 600 ms)\n", first);
-    std::printf(
-        "  later uses, median of %d:          %7.0f ms   (goal 300 ms; fastest %.0f, slowest "
-        "%.0f)\n",
-        runs, median(later), *std::min_element(later.begin(), later.end()),
-        *std::max_element(later.begin(), later.end()));
+    std::printf("  first use, with the engine's load: %6.0f ms (processor %.0f ms)   goal 600 ms\n",
+                first, firstCpu);
+    std::printf("  later uses, median of %d:          %6.0f ms (processor %.0f ms)   goal 300 ms\n",
+                runs, median(later), median(laterCpu));
 
     const QString command = QStandardPaths::findExecutable(QStringLiteral("tesseract"));
     QTemporaryDir scratch;
@@ -170,10 +185,17 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     waitMs(idleSeconds * 1000 + 1000);
     const long after = statusKb("VmRSS");
+    const long anonAfter = statusKb("RssAnon");
     std::printf(
         "  %d s idle later (engine %s):  %7.1f MB   (%+.1f MB from before; goal within 5 MB)\n",
         idleSeconds, worker.isEngineLoaded() ? "still loaded" : "let go", mb(after),
         mb(after - before));
+    // Of the rest: memory the program itself holds (RssAnon), and pages of the engine's
+    // libraries that were read (file-backed and shared: the system takes them back when it
+    // needs them).
+    std::printf(
+        "    of which the program's own memory (RssAnon) %+.1f MB, library pages read %+.1f MB\n",
+        mb(anonAfter - anonBefore), mb((after - anonAfter) - (before - anonBefore)));
     std::printf("  text read:\n%s\n", qPrintable(result.text));
     return 0;
 }

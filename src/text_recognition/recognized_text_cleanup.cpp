@@ -1,6 +1,7 @@
 #include "text_recognition/recognized_text_cleanup.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace tessarin {
@@ -87,19 +88,33 @@ QString cleanUpRecognizedText(const QString& engineText) {
 }
 
 QString joinRecognizedLines(const std::vector<RecognizedLine>& lines, bool vertical) {
-    QStringList texts;
-    const RecognizedLine* previous = nullptr;
+    std::vector<const RecognizedLine*> read;
+    std::vector<QString> texts;
     for (const RecognizedLine& line : lines) {
-        const QString text = cleanUpRecognizedText(line.text);
+        QString text = cleanUpRecognizedText(line.text);
         if (text.isEmpty()) continue;
-        if (!vertical && previous &&
-            line.top - previous->bottom > previous->bottom - previous->top) {
-            texts << QString();
-        }
-        texts << text;
-        previous = &line;
+        read.push_back(&line);
+        texts.push_back(std::move(text));
     }
-    return texts.join(u'\n');
+    // The usual gap between lines here (the lower median), against which a paragraph's gap
+    // stands out: an empty line goes where a gap is well above it and above most of a line's
+    // height, so evenly spaced lines never get one, however wide their spacing.
+    std::vector<int> gaps;
+    for (std::size_t i = 1; i < read.size(); ++i)
+        gaps.push_back(read[i]->top - read[i - 1]->bottom);
+    std::vector<int> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    const int usualGap = sorted.empty() ? 0 : std::max(sorted[(sorted.size() - 1) / 2], 1);
+    QStringList joined;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (!vertical && i > 0) {
+            const int height = read[i - 1]->bottom - read[i - 1]->top;
+            if (gaps[i - 1] * 10 > usualGap * 18 && gaps[i - 1] * 10 > height * 8)
+                joined << QString();
+        }
+        joined << texts[i];
+    }
+    return joined.join(u'\n');
 }
 
 }  // namespace tessarin

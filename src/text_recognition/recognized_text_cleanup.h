@@ -22,9 +22,10 @@ struct RecognizedLine {
     int bottom = 0;  // the row below the line
 };
 
-// The lines in reading order as one text, one line each, with an empty line where the picture
-// has a gap taller than the line above it (a gap between paragraphs); cleaned up as
-// cleanUpRecognizedText() does. Vertical text's lines are its columns: no gaps are looked for.
+// The lines in reading order as one text, one line each, each cleaned up as
+// cleanUpRecognizedText() does, with an empty line where the gap above a line is well above the
+// usual gap between these lines (a paragraph's gap). Vertical text's lines are its columns: no
+// gaps are looked for.
 QString joinRecognizedLines(const std::vector<RecognizedLine>& lines, bool vertical = false);
 
 }  // namespace tessarin

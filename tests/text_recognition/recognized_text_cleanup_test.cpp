@@ -40,19 +40,29 @@ TEST(RecognizedTextCleanup, FollowsTheRulesOfEachScript) {
     }
 }
 
-TEST(RecognizedTextCleanup, JoinsLinesWithAnEmptyLineOnlyForAGapTallerThanALine) {
-    const std::vector<RecognizedLine> lines = {
+TEST(RecognizedTextCleanup, JoinsLinesWithAnEmptyLineOnlyWhereAParagraphsGapStandsOut) {
+    const std::vector<RecognizedLine> paragraphs = {
         {QStringLiteral("first line"), 10, 30},
-        {QStringLiteral("close below it"), 36, 56},       // a gap of 6: the next line
+        {QStringLiteral("close below it"), 36, 56},       // the usual gap of 6
         {QStringLiteral("  "), 60, 80},                   // nothing read: left out
-        {QStringLiteral("a paragraph later"), 100, 120},  // a gap of 44 below a 20-pixel line
+        {QStringLiteral("a paragraph later"), 100, 120},  // a gap of 44
         {QStringLiteral("日 本 語"), 126, 146},
     };
-    EXPECT_EQ(joinRecognizedLines(lines),
+    EXPECT_EQ(joinRecognizedLines(paragraphs),
               QStringLiteral("first line\nclose below it\n\na paragraph later\n日本語"));
     // Vertical text's lines are columns side by side: no gaps between them.
-    EXPECT_EQ(joinRecognizedLines(lines, true),
+    EXPECT_EQ(joinRecognizedLines(paragraphs, true),
               QStringLiteral("first line\nclose below it\na paragraph later\n日本語"));
+    // Widely but evenly spaced lines (gaps taller than the lines) stay together.
+    const std::vector<RecognizedLine> doubleSpaced = {{QStringLiteral("one"), 10, 24},
+                                                      {QStringLiteral("two"), 40, 54},
+                                                      {QStringLiteral("three"), 71, 84},
+                                                      {QStringLiteral("four"), 100, 114}};
+    EXPECT_EQ(joinRecognizedLines(doubleSpaced), QStringLiteral("one\ntwo\nthree\nfour"));
+    // Two lines give no usual gap to compare with: no empty line.
+    EXPECT_EQ(
+        joinRecognizedLines({{QStringLiteral("one"), 0, 20}, {QStringLiteral("two"), 80, 100}}),
+        QStringLiteral("one\ntwo"));
     EXPECT_EQ(joinRecognizedLines({}), QString());
 }
 
