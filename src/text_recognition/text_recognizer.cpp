@@ -43,8 +43,16 @@ struct EngineText {
     bool failed = false;
 };
 
-bool stopRequested(void* stop, int /*words*/) {
-    return (*static_cast<const std::function<bool()>*>(stop))();
+// What the engine's cancel callback asks, and whether it said yes.
+struct StopQuestion {
+    const std::function<bool()>& stop;
+    bool stopped = false;
+};
+
+bool stopRequested(void* question, int /*words*/) {
+    auto* q = static_cast<StopQuestion*>(question);
+    if (!q->stopped && q->stop) q->stopped = q->stop();
+    return q->stopped;
 }
 
 std::unique_ptr<tesseract::TessBaseAPI> startEngine(const QString& folder,
@@ -67,11 +75,12 @@ EngineText read(tesseract::TessBaseAPI& api, const PreparedScreenText& prepared,
     // difference to the readings measured between 96 and 300.)
     api.SetSourceResolution(300);
     tesseract::ETEXT_DESC monitor;
-    const std::function<bool()> never = [] { return false; };
+    StopQuestion question{stop};
     monitor.cancel = &stopRequested;
-    monitor.cancel_this = const_cast<std::function<bool()>*>(stop ? &stop : &never);
-    if (api.Recognize(&monitor) != 0) {
-        result.cancelled = stop && stop();
+    monitor.cancel_this = &question;
+    const int failed = api.Recognize(&monitor);
+    if (failed != 0 || question.stopped) {
+        result.cancelled = question.stopped;
         result.failed = !result.cancelled;
         api.Clear();
         return result;

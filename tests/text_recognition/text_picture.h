@@ -66,4 +66,31 @@ inline QImage textPicture(const QStringList& lines, const QString& family, int p
     return picture;
 }
 
+// Columns of Japanese written top to bottom, the first column on the right, one character a
+// cell of pixelSize plus a little, dark on light.
+inline QImage verticalTextPicture(const QStringList& columns, const QString& family,
+                                  int pixelSize) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    qsizetype rows = 0;
+    for (const QString& column : columns) rows = std::max(rows, column.size());
+    const int columnStep = pixelSize * 3 / 2;
+    const int rowStep = pixelSize + 2;
+    const int margin = pixelSize / 2;
+    QImage picture(static_cast<int>(columns.size()) * columnStep + 2 * margin,
+                   static_cast<int>(rows) * rowStep + 2 * margin, QImage::Format_RGB32);
+    picture.fill(QColor(0xfa, 0xfa, 0xfa));
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const int x = picture.width() - margin - static_cast<int>(c + 1) * columnStep;
+        for (qsizetype r = 0; r < columns[c].size(); ++r) {
+            painter.drawText(QRect(x, margin + static_cast<int>(r) * rowStep, columnStep, rowStep),
+                             Qt::AlignCenter, columns[c].mid(r, 1));
+        }
+    }
+    return picture;
+}
+
 }  // namespace tessarin::test
