@@ -322,6 +322,21 @@ Back to the tool bar</translation>
     </message>
 </context>
 <context>
+    <name>tessarin::TextResultView</name>
+    <message>
+        <source>文字認識</source>
+        <translation>Text recognition</translation>
+    </message>
+    <message>
+        <source>次の文字をクリップボードにコピーしました。</source>
+        <translation>This text was copied to the clipboard.</translation>
+    </message>
+    <message>
+        <source>[Enter] または [Esc] で閉じます。</source>
+        <translation>Close with [Enter] or [Esc].</translation>
+    </message>
+</context>
+<context>
     <name>tessarin::TitleStrip</name>
     <message>
         <source>Tessarinを閉じる</source>
