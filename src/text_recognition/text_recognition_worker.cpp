@@ -46,6 +46,7 @@ class TextRecognitionWorker::EngineSide : public QObject {
         result.id = id;
         result.error = recognizer_.load();
         state_->loaded = recognizer_.isLoaded();
+        if (!isCurrent(generation)) return;  // cancelled while the models were loading
         if (result.ok()) {
             const TextRecognitionOutcome outcome = recognizer_.recognize(
                 picture, [this, generation] { return !isCurrent(generation); });

@@ -107,6 +107,11 @@ EngineText read(tesseract::TessBaseAPI& api, const PreparedScreenText& prepared,
     return result;
 }
 
+QString noTextMessage() {
+    return QCoreApplication::translate("tessarin::TextRecognition",
+                                       "枠の中に文字が見つかりませんでした。");
+}
+
 QString engineFailedMessage() {
     return QCoreApplication::translate("tessarin::TextRecognition",
                                        "文字認識エンジンを開始できませんでした。");
@@ -165,7 +170,10 @@ TextRecognitionOutcome TextRecognizer::recognize(const QImage& screenPixels,
     // a processor (the setting is this thread's own).
     omp_set_max_active_levels(0);
 #endif
-    if (screenPixels.isNull()) return outcome;
+    if (screenPixels.isNull()) {
+        outcome.error = noTextMessage();
+        return outcome;
+    }
     const PreparedScreenText prepared = prepareScreenText(screenPixels);
     EngineText best = read(*engines_->horizontal, prepared, tesseract::PSM_SINGLE_BLOCK, stop);
     const bool tall = screenPixels.height() >= kVerticalAspect * screenPixels.width();
@@ -191,8 +199,7 @@ TextRecognitionOutcome TextRecognizer::recognize(const QImage& screenPixels,
         return outcome;
     }
     if (best.text.isEmpty()) {
-        outcome.error = QCoreApplication::translate("tessarin::TextRecognition",
-                                                    "枠の中に文字が見つかりませんでした。");
+        outcome.error = noTextMessage();
         return outcome;
     }
     outcome.text = best.text;
