@@ -153,6 +153,8 @@ QString TextRecognizer::load() {
     auto engines = std::make_unique<Engines>();
     engines->data = findLanguageData(installedLanguageDataFolders());
     if (!engines->data.any()) return missingLanguageDataMessage();
+    // Both languages in one engine: Japanese alone reads in half the time but made 1 to 2 % of
+    // the characters of English screen text wrong, against none with English beside it.
     engines->horizontal = startEngine(engines->data.folder, engines->data.horizontalLanguages());
     if (!engines->horizontal) return engineFailedMessage();
     engines_ = std::move(engines);
