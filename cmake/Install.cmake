@@ -87,8 +87,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
 # qt6-wayland: a Wayland session runs the program (and its capture) on Qt's Wayland platform.
 # qt6-translations-l10n: Qt's own texts (file dialog, buttons) in Japanese for the Japanese
-# interface.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland, qt6-translations-l10n")
+# interface. tesseract-ocr-jpn, tesseract-ocr-eng: the language data of text recognition (the
+# engine, libtesseract5, comes in as a library dependency).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-liberation2, qt6-wayland, qt6-translations-l10n, tesseract-ocr-jpn, tesseract-ocr-eng")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack puts the summary line ahead of this.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tessarin freezes one monitor's picture, lets you frame a region of it and

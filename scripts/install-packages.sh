@@ -4,17 +4,21 @@
 set -euo pipefail
 
 # The translations: lupdate and lrelease (qt6-tools-dev, qt6-l10n-tools) and Qt's own Japanese
-# texts (qt6-translations-l10n, which the Windows build carries inside the program).
+# texts (qt6-translations-l10n, which the Windows build carries inside the program). Text
+# recognition: the Tesseract engine and its Japanese (also vertical) and English data.
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
        libx11-dev libxcb1-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev libxtst-dev libpng-dev
        fonts-ipafont-gothic fonts-liberation2
        libwayland-dev libwayland-bin wayland-protocols qt6-wayland libglib2.0-dev
-       qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
+       qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+       libtesseract-dev tesseract-ocr-jpn tesseract-ocr-eng tesseract-ocr-jpn-vert)
+# tesseract-ocr: the command the text recognition test compares the program's reading with.
 test=(googletest libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-xserver-utils x11-utils
       openbox imagemagick clang libclang-rt-dev
       sway grim wtype wl-clipboard jq dbus dbus-daemon passwd procps
       xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
-      xfwm4 kwin-x11 kwin-style-breeze mutter libglib2.0-bin)
+      xfwm4 kwin-x11 kwin-style-breeze mutter libglib2.0-bin
+      tesseract-ocr)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xz-utils zip)
 # The Debian package: CPack's dependency computation (dpkg-shlibdeps, file) and the checkers.
 package=(dpkg-dev file lintian desktop-file-utils appstream)

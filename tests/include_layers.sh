@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header from a folder above its own: includes point
 # from the program down to the platform, never back up.
-#   app -> instance -> main_window, dialogs -> pins, markup, shortcuts, widgets -> settings, export, colors
-#   -> files, capture, platform, desktop
+#   app -> instance -> main_window, dialogs -> pins, markup, shortcuts, widgets -> settings, export, colors,
+#   text_recognition -> files, capture, platform, desktop
 set -euo pipefail
 src=${1:-$(dirname "$0")/../src}
 
@@ -12,7 +12,7 @@ rank() {
         instance) echo 5 ;;                 # the commands ask the main window
         main_window | dialogs) echo 4 ;;  # the windows know each other
         shortcuts | widgets | markup | pins) echo 3 ;;  # a pin is built from widgets and export alone
-        settings | export | colors) echo 2 ;;
+        settings | export | colors | text_recognition) echo 2 ;;
         files | capture | platform | desktop) echo 1 ;;
         *) echo "" ;;
     esac

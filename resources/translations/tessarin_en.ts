@@ -464,6 +464,52 @@ Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture 
     </message>
 </context>
 <context>
+    <name>tessarin::TextRecognition</name>
+    <message>
+        <source>文字認識の言語データが見つかりません。パッケージ tesseract-ocr-jpn と tesseract-ocr-eng をインストールしてください。</source>
+        <translation>The language data for text recognition is missing. Install the packages tesseract-ocr-jpn and tesseract-ocr-eng.</translation>
+    </message>
+    <message>
+        <source>日本語の言語データがないため、英語だけで認識しました。日本語も読むにはパッケージ tesseract-ocr-jpn をインストールしてください。</source>
+        <translation>Read as English only: the Japanese language data is missing. To read Japanese too, install the package tesseract-ocr-jpn.</translation>
+    </message>
+    <message>
+        <source>英語の言語データがないため、日本語だけで認識しました。英語をより正確に読むにはパッケージ tesseract-ocr-eng をインストールしてください。</source>
+        <translation>Read as Japanese only: the English language data is missing. To read English more accurately, install the package tesseract-ocr-eng.</translation>
+    </message>
+    <message>
+        <source>文字認識エンジンを開始できませんでした。</source>
+        <translation>The text recognition engine could not be started.</translation>
+    </message>
+    <message>
+        <source>文字認識に失敗しました。</source>
+        <translation>Text recognition failed.</translation>
+    </message>
+    <message>
+        <source>枠の中に文字が見つかりませんでした。</source>
+        <translation>No text was found in the frame.</translation>
+    </message>
+    <message>
+        <source>このビルドには文字認識の機能がありません。</source>
+        <translation>This build has no text recognition.</translation>
+    </message>
+</context>
+<context>
+    <name>tessarin::TextResultView</name>
+    <message>
+        <source>文字認識</source>
+        <translation>Text recognition</translation>
+    </message>
+    <message>
+        <source>次の文字をクリップボードにコピーしました。</source>
+        <translation>This text was copied to the clipboard.</translation>
+    </message>
+    <message>
+        <source>[Enter] または [Esc] で閉じます。</source>
+        <translation>Close with [Enter] or [Esc].</translation>
+    </message>
+</context>
+<context>
     <name>tessarin::TitleStrip</name>
     <message>
         <source>Tessarinを閉じる</source>

@@ -1,0 +1,213 @@
+#include "text_recognition/text_recognizer.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <algorithm>
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(_OPENMP)
+#include <omp.h>
+#endif
+
+#include "text_recognition/language_data.h"
+#include "text_recognition/recognized_text_cleanup.h"
+#include "text_recognition/screen_text_preparation.h"
+
+namespace tessarin {
+
+bool textRecognitionAvailable() {
+    return true;
+}
+
+namespace {
+
+// Where the distribution installs the language data (TESSARIN_TESSDATA_FOLDERS, from the
+// engine's pkg-config prefix, separated by ':').
+QStringList installedLanguageDataFolders() {
+    return QString::fromUtf8(TESSARIN_TESSDATA_FOLDERS).split(u':', Qt::SkipEmptyParts);
+}
+
+// A region this much taller than wide may hold vertical Japanese: it is read both ways.
+constexpr int kVerticalAspect = 2;
+
+struct EngineText {
+    QString text;
+    int confidence = 0;
+    bool cancelled = false;
+    bool failed = false;
+};
+
+// What the engine's cancel callback asks, and whether it said yes.
+struct StopQuestion {
+    const std::function<bool()>& stop;
+    bool stopped = false;
+};
+
+bool stopRequested(void* question, int /*words*/) {
+    auto* q = static_cast<StopQuestion*>(question);
+    if (!q->stopped && q->stop) q->stopped = q->stop();
+    return q->stopped;
+}
+
+std::unique_ptr<tesseract::TessBaseAPI> startEngine(const QString& folder,
+                                                    const QString& languages) {
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    const QByteArray path = folder.toLocal8Bit();
+    const QByteArray langs = languages.toLatin1();
+    if (api->Init(path.constData(), langs.constData(), tesseract::OEM_LSTM_ONLY) != 0) return {};
+    return api;
+}
+
+EngineText read(tesseract::TessBaseAPI& api, const PreparedScreenText& prepared,
+                tesseract::PageSegMode mode, const std::function<bool()>& stop) {
+    EngineText result;
+    api.SetPageSegMode(mode);
+    const QImage& image = prepared.image;
+    api.SetImage(image.constBits(), image.width(), image.height(), 1,
+                 static_cast<int>(image.bytesPerLine()));
+    // Screen pictures carry no resolution; the engine warns without one. (The value made no
+    // difference to the readings measured between 96 and 300.)
+    api.SetSourceResolution(300);
+    tesseract::ETEXT_DESC monitor;
+    StopQuestion question{stop};
+    monitor.cancel = &stopRequested;
+    monitor.cancel_this = &question;
+    const int failed = api.Recognize(&monitor);
+    if (failed != 0 || question.stopped) {
+        result.cancelled = question.stopped;
+        result.failed = !result.cancelled;
+        api.Clear();
+        return result;
+    }
+    // Line by line, so that the lines and the gaps between them follow the picture rather than
+    // the engine's guess at paragraphs.
+    std::vector<RecognizedLine> lines;
+    const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it) {
+        do {
+            if (it->Empty(tesseract::RIL_TEXTLINE)) continue;
+            const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            RecognizedLine line;
+            line.text = QString::fromUtf8(utf8 ? utf8.get() : "");
+            int left = 0;
+            int right = 0;
+            it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &line.top, &right, &line.bottom);
+            lines.push_back(line);
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+    result.text = joinRecognizedLines(lines, mode == tesseract::PSM_SINGLE_BLOCK_VERT_TEXT);
+    result.confidence = std::max(api.MeanTextConf(), 0);
+    api.Clear();
+    return result;
+}
+
+QString noTextMessage() {
+    return QCoreApplication::translate("tessarin::TextRecognition",
+                                       "枠の中に文字が見つかりませんでした。");
+}
+
+QString engineFailedMessage() {
+    return QCoreApplication::translate("tessarin::TextRecognition",
+                                       "文字認識エンジンを開始できませんでした。");
+}
+
+}  // namespace
+
+struct TextRecognizer::Engines {
+    LanguageData data;
+    std::unique_ptr<tesseract::TessBaseAPI> horizontal;
+    std::unique_ptr<tesseract::TessBaseAPI> vertical;  // started when a tall region needs it
+};
+
+TextRecognizer::TextRecognizer() = default;
+
+TextRecognizer::~TextRecognizer() {
+    unload();
+}
+
+bool TextRecognizer::isLoaded() const {
+    return engines_ != nullptr;
+}
+
+void TextRecognizer::unload() {
+    if (!engines_) return;
+    engines_.reset();
+    // The engine keeps the dictionaries of every model it loaded in a cache of its own, unused
+    // ones too, until told to drop them.
+    tesseract::TessBaseAPI::ClearPersistentCache();
+#if defined(__GLIBC__)
+    // The models are many small blocks that glibc keeps for the process when they are freed:
+    // measured, 70 MB stayed resident after the unload without this and 2 MB with it.
+    malloc_trim(0);
+#endif
+}
+
+QString TextRecognizer::load() {
+    if (engines_) return {};
+    auto engines = std::make_unique<Engines>();
+    engines->data = findLanguageData(installedLanguageDataFolders());
+    if (!engines->data.any()) return missingLanguageDataMessage();
+    // Both languages in one engine: Japanese alone reads in half the time but made 1 to 2 % of
+    // the characters of English screen text wrong, against none with English beside it.
+    engines->horizontal = startEngine(engines->data.folder, engines->data.horizontalLanguages());
+    if (!engines->horizontal) return engineFailedMessage();
+    engines_ = std::move(engines);
+    return {};
+}
+
+TextRecognitionOutcome TextRecognizer::recognize(const QImage& screenPixels,
+                                                 const std::function<bool()>& stop) {
+    TextRecognitionOutcome outcome;
+    outcome.error = load();
+    if (!outcome.error.isEmpty()) return outcome;
+#if defined(_OPENMP)
+    // The engine's parallel loops run on this thread alone: on a desktop's few busy cores its
+    // team of threads made a recognition three to four times slower and used twice the time of
+    // a processor (the setting is this thread's own).
+    omp_set_max_active_levels(0);
+#endif
+    if (screenPixels.isNull()) {
+        outcome.error = noTextMessage();
+        return outcome;
+    }
+    const PreparedScreenText prepared = prepareScreenText(screenPixels);
+    EngineText best = read(*engines_->horizontal, prepared, tesseract::PSM_SINGLE_BLOCK, stop);
+    const bool tall = screenPixels.height() >= kVerticalAspect * screenPixels.width();
+    if (tall && !best.cancelled && engines_->data.japaneseVertical) {
+        if (!engines_->vertical) {
+            engines_->vertical = startEngine(engines_->data.folder, QStringLiteral("jpn_vert"));
+        }
+        if (engines_->vertical) {
+            EngineText vertical =
+                read(*engines_->vertical, prepared, tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, stop);
+            if (vertical.cancelled || (!vertical.failed && vertical.confidence > best.confidence)) {
+                best = vertical;
+            }
+        }
+    }
+    if (best.cancelled) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    if (best.failed) {
+        outcome.error =
+            QCoreApplication::translate("tessarin::TextRecognition", "文字認識に失敗しました。");
+        return outcome;
+    }
+    if (best.text.isEmpty()) {
+        outcome.error = noTextMessage();
+        return outcome;
+    }
+    outcome.text = best.text;
+    outcome.confidence = best.confidence;
+    outcome.note = partialLanguageDataNote(engines_->data);
+    return outcome;
+}
+
+}  // namespace tessarin
