@@ -133,6 +133,133 @@ Back to the tool bar</translation>
     </message>
 </context>
 <context>
+    <name>tessarin::MainWindow</name>
+    <message>
+        <source>キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, [F2]:ファイルに保存</source>
+        <translation>In capture mode: [Esc] returns to the tool bar, [F1] copies to the clipboard, [F2] saves to a file</translation>
+    </message>
+    <message>
+        <source>画面キャプチャーモード [Ctrl]+[Alt]+[G]</source>
+        <translation>Capture mode [Ctrl]+[Alt]+[G]</translation>
+    </message>
+    <message>
+        <source>最小化 [Ctrl]+[Alt]+[S]</source>
+        <translation>Minimise [Ctrl]+[Alt]+[S]</translation>
+    </message>
+    <message>
+        <source>Tessarinを閉じる [Ctrl]+[Alt]+[X]</source>
+        <translation>Close Tessarin [Ctrl]+[Alt]+[X]</translation>
+    </message>
+    <message>
+        <source>クリップボードへコピー</source>
+        <translation>Copy to clipboard</translation>
+    </message>
+    <message>
+        <source>ファイルへ保存</source>
+        <translation>Save to file...</translation>
+    </message>
+    <message>
+        <source>枠色変更</source>
+        <translation>Change frame colour...</translation>
+    </message>
+    <message>
+        <source>メインフォームに戻る</source>
+        <translation>Back to the tool bar</translation>
+    </message>
+    <message>
+        <source>読み取り専用のファイルなので、変更せずにそのまま残します。</source>
+        <translation>The file is read-only, so it is left unchanged.</translation>
+    </message>
+    <message>
+        <source>設定を保存せずに終了しますか？</source>
+        <translation>Close without saving the settings?</translation>
+    </message>
+    <message>
+        <source>はい(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>いいえ(&amp;N)</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>%1 に書き込めません</source>
+        <translation>%1 cannot be written</translation>
+    </message>
+    <message>
+        <source>画面をキャプチャーできませんでした</source>
+        <translation>The screen could not be captured.</translation>
+    </message>
+    <message>
+        <source>クリップボードにコピーしました</source>
+        <translation>Copied to the clipboard.</translation>
+    </message>
+    <message>
+        <source>前回の範囲を選択	R</source>
+        <translation>Reuse last region	R</translation>
+    </message>
+    <message>
+        <source>拡大鏡を常に表示	M</source>
+        <translation>Always show the magnifier	M</translation>
+    </message>
+    <message>
+        <source>デスクトップ</source>
+        <translation>Your desktop</translation>
+    </message>
+    <message>
+        <source>デスクトップが画面のキャプチャーを拒否しました</source>
+        <translation>The desktop refused screen capture</translation>
+    </message>
+    <message>
+        <source>%1 は、画面のキャプチャーを許可するかどうかの答え（「拒否」）を保存しています。もう一度確認させるには、端末で次のコマンドを実行してから、もう一度キャプチャーしてください。
+
+%2
+
+「デスクトップの撮影画面で撮る」を押すと、%1 自身の撮影画面で今すぐ撮れます。</source>
+        <translation>%1 has kept your answer (&quot;Deny&quot;) to whether programs may capture the screen. To be asked again, run this command in a terminal, then capture again:
+
+%2
+
+Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture now with %1&apos;s own screenshot tool.</translation>
+    </message>
+    <message>
+        <source>デスクトップの撮影画面で撮る</source>
+        <translation>Use the desktop&apos;s screenshot tool</translation>
+    </message>
+    <message>
+        <source>画面にピン留め	F3</source>
+        <translation>Pin to the screen	F3</translation>
+    </message>
+    <message>
+        <source>マークアップ</source>
+        <translation>Mark-up</translation>
+    </message>
+    <message>
+        <source>元に戻す	Ctrl+Z</source>
+        <translation>Undo	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>やり直す	Ctrl+Y</source>
+        <translation>Redo	Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>文字をコピー	F4</source>
+        <translation>Copy the text	F4</translation>
+    </message>
+    <message>
+        <source>ポインターの色をコピー	I</source>
+        <translation>Copy the colour under the pointer	I</translation>
+    </message>
+    <message>
+        <source>文字を読み取っています… [Esc] で中止</source>
+        <translation>Reading the text… [Esc] stops</translation>
+    </message>
+    <message>
+        <source>%1 をコピーしました</source>
+        <translation>Copied %1</translation>
+    </message>
+</context>
+<context>
     <name>tessarin::MarkupTools</name>
     <message>
         <source>矢印</source>
@@ -237,105 +364,6 @@ Back to the tool bar</translation>
     <message>
         <source>モザイクの文字は読み取れることがあります。確実に隠すには黒塗り (D) を使ってください。</source>
         <translation>Pixelated text can at times be read back. To hide it for sure, use Redact (D).</translation>
-    </message>
-</context>
-<context>
-    <name>tessarin::MainWindow</name>
-    <message>
-        <source>キャプチャーモード時は、[Esc]:メインフォームに戻る, [F1]:クリップボードにコピー, [F2]:ファイルに保存</source>
-        <translation>In capture mode: [Esc] returns to the tool bar, [F1] copies to the clipboard, [F2] saves to a file</translation>
-    </message>
-    <message>
-        <source>画面キャプチャーモード [Ctrl]+[Alt]+[G]</source>
-        <translation>Capture mode [Ctrl]+[Alt]+[G]</translation>
-    </message>
-    <message>
-        <source>最小化 [Ctrl]+[Alt]+[S]</source>
-        <translation>Minimise [Ctrl]+[Alt]+[S]</translation>
-    </message>
-    <message>
-        <source>Tessarinを閉じる [Ctrl]+[Alt]+[X]</source>
-        <translation>Close Tessarin [Ctrl]+[Alt]+[X]</translation>
-    </message>
-    <message>
-        <source>クリップボードへコピー</source>
-        <translation>Copy to clipboard</translation>
-    </message>
-    <message>
-        <source>ファイルへ保存</source>
-        <translation>Save to file...</translation>
-    </message>
-    <message>
-        <source>枠色変更</source>
-        <translation>Change frame colour...</translation>
-    </message>
-    <message>
-        <source>メインフォームに戻る</source>
-        <translation>Back to the tool bar</translation>
-    </message>
-    <message>
-        <source>読み取り専用のファイルなので、変更せずにそのまま残します。</source>
-        <translation>The file is read-only, so it is left unchanged.</translation>
-    </message>
-    <message>
-        <source>設定を保存せずに終了しますか？</source>
-        <translation>Close without saving the settings?</translation>
-    </message>
-    <message>
-        <source>はい(&amp;Y)</source>
-        <translation>&amp;Yes</translation>
-    </message>
-    <message>
-        <source>いいえ(&amp;N)</source>
-        <translation>&amp;No</translation>
-    </message>
-    <message>
-        <source>%1 に書き込めません</source>
-        <translation>%1 cannot be written</translation>
-    </message>
-    <message>
-        <source>画面をキャプチャーできませんでした</source>
-        <translation>The screen could not be captured.</translation>
-    </message>
-    <message>
-        <source>クリップボードにコピーしました</source>
-        <translation>Copied to the clipboard.</translation>
-    </message>
-    <message>
-        <source>前回の範囲を選択	R</source>
-        <translation>Reuse last region	R</translation>
-    </message>
-    <message>
-        <source>拡大鏡を常に表示	M</source>
-        <translation>Always show the magnifier	M</translation>
-    </message>
-    <message>
-        <source>デスクトップ</source>
-        <translation>Your desktop</translation>
-    </message>
-    <message>
-        <source>デスクトップが画面のキャプチャーを拒否しました</source>
-        <translation>The desktop refused screen capture</translation>
-    </message>
-    <message>
-        <source>%1 は、画面のキャプチャーを許可するかどうかの答え（「拒否」）を保存しています。もう一度確認させるには、端末で次のコマンドを実行してから、もう一度キャプチャーしてください。
-
-%2
-
-「デスクトップの撮影画面で撮る」を押すと、%1 自身の撮影画面で今すぐ撮れます。</source>
-        <translation>%1 has kept your answer (&quot;Deny&quot;) to whether programs may capture the screen. To be asked again, run this command in a terminal, then capture again:
-
-%2
-
-Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture now with %1&apos;s own screenshot tool.</translation>
-    </message>
-    <message>
-        <source>デスクトップの撮影画面で撮る</source>
-        <translation>Use the desktop&apos;s screenshot tool</translation>
-    </message>
-    <message>
-        <source>画面にピン留め	F3</source>
-        <translation>Pin to the screen	F3</translation>
     </message>
 </context>
 <context>

@@ -166,6 +166,8 @@ MainWindow::MainWindow(QWidget* parent)
     setUpLook();
     setUpFramingHelpers();
     setUpPins();
+    setUpMarkup();
+    setUpTextCopy();
     createWidgets();
     keyPollTimer->start();
 }
@@ -398,7 +400,20 @@ void MainWindow::closeButtonClicked() {
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     bool frameKey = false;
     runGuarded(this, [&] {
+        // [Esc] while the text is read stops the reading, not capture mode; the mark-up's keys
+        // ([Esc] while a text is typed among them) come before capture mode's own.
+        if (readingText() && event->key() == Qt::Key_Escape) {
+            cancelTextReading();
+            frameKey = true;
+            return;
+        }
+        if (markupKeyDown(*event)) {
+            frameKey = true;
+            return;
+        }
         captureKeyDown(event->key());
+        if (event->key() == Qt::Key_I && !(event->modifiers() & ~Qt::KeypadModifier))
+            copyPointerColour();
         frameKey = frameKeyDown(event->key(), event->modifiers()) ||
                    framingKeyDown(event->key(), event->modifiers());
     });
@@ -412,6 +427,7 @@ void MainWindow::captureKeyDown(int key) {
     if (key == Qt::Key_F1) copyMenuClicked();
     if (key == Qt::Key_F2) saveMenuClicked();
     if (key == Qt::Key_F3) pinMenuClicked();
+    if (key == Qt::Key_F4) copyTextMenuClicked();
 }
 
 }  // namespace tessarin

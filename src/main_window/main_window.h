@@ -30,6 +30,11 @@ namespace tessarin {
 
 class DesktopShortcuts;
 class PinBoard;
+class MarkupEditor;
+class MarkupLayer;
+class ToolStrip;
+class TextRecognitionWorker;
+struct TextRecognitionResult;
 class PinPicture;
 class FitImageView;
 class SelectionFrame;
@@ -44,8 +49,8 @@ class RectOutline;
 // main_window_desktop_answer.cpp (captures answered later by the desktop), main_window_frame.cpp
 // (the frame, its keys and the first capture's warm-up), main_window_framing.cpp (loupe, window
 // under the pointer, last region), main_window_look.cpp (the look each desktop asks for),
-// main_window_shortcuts.cpp (key poll and pointer marker), main_window_export.cpp and
-// main_window_pins.cpp.
+// main_window_shortcuts.cpp (key poll and pointer marker), main_window_export.cpp,
+// main_window_markup.cpp, main_window_pins.cpp and main_window_text.cpp.
 class MainWindow : public QWidget {
     Q_OBJECT
   public:
@@ -118,8 +123,18 @@ class MainWindow : public QWidget {
     void pinMenuClicked();
     QString pinPicture(const PinPicture& source);
 
-    // Region export
-    void copyRegion();
+    // Mark-up (main_window_markup.cpp): the editor, the layer over the picture and the strip
+    // beside the frame; the framed pixels leave with the marks.
+    bool hasMarks() const;
+
+    // The text of the framed pixels ([F4]) and the colour under the pointer ([I]) as text on
+    // the clipboard (main_window_text.cpp); the text is read off the GUI thread.
+    void copyTextMenuClicked();
+    void copyPointerColour();
+    bool readingText() const;
+
+    // Region export: the framed pixels into cropBitmap, with the marks unless told otherwise.
+    void copyRegion(bool withMarks = true);
     void copyMenuClicked();
     void saveMenuClicked();
 
@@ -171,6 +186,13 @@ class MainWindow : public QWidget {
     QAction* loupeAlwaysAction = nullptr;  // [M]
     QAction* pinAction = nullptr;          // [F3]
     PinBoard* pinBoard = nullptr;          // the open pins
+    MarkupEditor* markupEditor = nullptr;  // the marks and the tool in use
+    MarkupLayer* markupLayer = nullptr;    // shows them over the picture
+    ToolStrip* toolStrip = nullptr;        // beside the frame
+    QMenu* markupMenu = nullptr;           // the tools, in the context menu
+    QAction* copyTextAction = nullptr;     // [F4], where text can be read
+    QAction* copyColourAction = nullptr;   // [I]
+    QLabel* readingSign = nullptr;         // over the picture while its text is read
 
     // The export picture: receives the selected region.
     QImage cropBitmap;
@@ -182,6 +204,7 @@ class MainWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
   private:
@@ -209,6 +232,17 @@ class MainWindow : public QWidget {
     void hideSizeLabel();
     void setUpFramingHelpers();
     void setUpPins();
+    void setUpMarkup();
+    void startMarkup();
+    void endMarkup();
+    void updateMarkupGeometry();
+    void placeToolStrip();
+    bool markupKeyDown(QKeyEvent& event);
+    void setUpTextCopy();
+    void cancelTextReading();
+    void textRead(const TextRecognitionResult& result);
+    // A short note where the frame's size is shown.
+    void showFrameNote(const QString& text);
     // At the tick that shows the picture: the windows as the picture shows them.
     void startFramingHelpers();
     void endFramingHelpers();
@@ -249,7 +283,6 @@ class MainWindow : public QWidget {
     static std::vector<DisplayBounds> displayList();
     void updateDisplays();
     void placeMarker();
-    static bool useNativeDialogs();
 
     bool toolBarState() const;
     static bool onX11();
@@ -290,6 +323,9 @@ class MainWindow : public QWidget {
     bool managerDoesFullScreen_ = false;  // asked at each entry into capture mode
     QTimer* sizeLabelTimer_ = nullptr;    // hides the size label a while after the last change
     bool warmedUp_ = false;
+    QPoint pointerPixel_{-1, -1};  // the picture pixel under the pointer, as the loupe has it
+    TextRecognitionWorker* textWorker_ = nullptr;  // made at the first [F4]
+    quint64 textRequest_ = 0;                      // the answer that is awaited
 
     std::unique_ptr<WindowList> windowList_;
     std::vector<CropRect> pictureWindows_;  // topmost first, in picture pixels

@@ -150,6 +150,7 @@ void MainWindow::showCaptured() {
                          selectionFrame->height(), float(area.width()), float(area.height()));
     selectionFrame->setPosition(p.x + float(area.left()), p.y + float(area.top()));
     pictureView->setCursor(Qt::CrossCursor);  // a drag beside the frame draws a new one
+    startMarkup();
     placeMarker();
     if (!seeThrough_) {
         markerPanel->show();
@@ -221,6 +222,8 @@ void MainWindow::returnToToolBar() {
     hideSizeLabel();
     endFramingHelpers();
     pictureView->unsetCursor();
+    cancelTextReading();
+    endMarkup();
     pinBoard->setPinsShown(true);
     captureMode_ = false;
 }

@@ -4,35 +4,20 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <new>
 
 #include "export/image_export.h"
+#include "markup/markup_editor.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/front_dialog.h"
+#include "widgets/save_image_dialog.h"
 #include "widgets/selection_frame.h"
 
 namespace tessarin {
 
 // Region export: the crop, the clipboard and the save dialog.
 
-namespace {
-// The suffix of a filter's first pattern ("png" for "png(*.png)"); "jpg" for one without.
-QString nameFilterSuffix(const QString& filter) {
-    const int star = filter.indexOf(QLatin1String("*."));
-    if (star < 0) return QStringLiteral("jpg");
-    QString suffix = filter.mid(star + 2);
-    const int end = suffix.indexOf(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
-    return end < 0 ? suffix : suffix.left(end);
-}
-}  // namespace
-
-bool MainWindow::useNativeDialogs() {
-    // Qt's own file dialog on Linux; the system's dialog where the platform has one of its own.
-    return QGuiApplication::platformName() == QStringLiteral("windows");
-}
-
-void MainWindow::copyRegion() {
+void MainWindow::copyRegion(bool withMarks) {
     // The frame is in view units; the crop is in picture pixels (more of them at a display
     // scale above 100 %). With no picture yet, units are taken as pixels.
     const QImage& picture = pictureView->picture();
@@ -45,6 +30,11 @@ void MainWindow::copyRegion() {
     copyClipped(picture.isNull() ? nullptr : picture.constBits(), picture.width(), picture.height(),
                 picture.bytesPerLine(), r, cropBitmap.bits(), cropBitmap.width(),
                 cropBitmap.height(), cropBitmap.bytesPerLine(), fill);
+    // The marks, drawn once at the picture's resolution over a copy of the framed pixels (a
+    // text being typed or a shape being drawn is finished first).
+    if (withMarks && markupEditor && !picture.isNull() &&
+        (hasMarks() || markupEditor->isTyping() || markupEditor->isDragging()))
+        cropBitmap = markupEditor->renderCrop(picture, QRect(r.left, r.top, r.width, r.height));
 }
 
 void MainWindow::pictureScale(QRectF& area, double& scaleX, double& scaleY) const {
@@ -81,17 +71,10 @@ void MainWindow::saveMenuClicked() {
     if (!captureShown()) return;
     copyRegion();
     if (!saveDialog) {
-        saveDialog = new QFileDialog(this);
+        saveDialog = makeSaveImageDialog(this);
         saveDialog->setObjectName(QStringLiteral("saveDialog"));
-        saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-        saveDialog->setFileMode(QFileDialog::AnyFile);
-        saveDialog->setOption(QFileDialog::DontUseNativeDialog, !useNativeDialogs());
-        saveDialog->setNameFilters({QStringLiteral("jpeg(*.jpg)"), QStringLiteral("png(*.png)")});
-        // A name without a suffix gets the chosen type's; a suffix the user types wins.
-        connect(saveDialog, &QFileDialog::filterSelected, saveDialog,
-                [this](const QString& f) { saveDialog->setDefaultSuffix(nameFilterSuffix(f)); });
     }
-    saveDialog->setDefaultSuffix(nameFilterSuffix(saveDialog->selectedNameFilter()));
+    saveDialog->setDefaultSuffix(saveImageFilterSuffix(saveDialog->selectedNameFilter()));
     showSaveDialog();
     if (execInFront(*saveDialog) != QDialog::Accepted) return;
     const QStringList files = saveDialog->selectedFiles();

@@ -94,7 +94,13 @@ void MainWindow::setFrameCrop(const CropRect& crop) {
 void MainWindow::updateSizeLabel() {
     if (!captureMode_ || !selectionFrame->isVisible()) return;
     const CropRect crop = frameCrop();
-    sizeLabel->setText(QStringLiteral("%1 x %2").arg(crop.width).arg(crop.height));
+    showFrameNote(QStringLiteral("%1 x %2").arg(crop.width).arg(crop.height));
+    placeToolStrip();
+}
+
+void MainWindow::showFrameNote(const QString& text) {
+    if (!captureMode_ || !selectionFrame->isVisible()) return;
+    sizeLabel->setText(text);
     sizeLabel->adjustSize();
     const ViewRect frame{selectionFrame->x(), selectionFrame->y(), selectionFrame->width(),
                          selectionFrame->height()};

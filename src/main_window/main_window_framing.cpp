@@ -113,6 +113,7 @@ std::optional<CropRect> MainWindow::windowUnder(QPointF viewPoint) const {
 
 void MainWindow::pointerOnPicture(QPointF viewPoint) {
     if (!captureShown()) return;
+    pointerPixel_ = picturePixelAt(viewPoint);
     const bool held = selectionFrame->buttonHeld();
     if (loupeEnabled_ && (held || magnifierMode == MagnifierMode::Always)) {
         loupe->setPixel(pictureView->picture(), picturePixelAt(viewPoint));

@@ -9,7 +9,7 @@
 
 #include "markup/mark.h"
 #include "markup/markup_document.h"
-#include "markup/markup_settings.h"
+#include "settings/markup_settings.h"
 #include "markup/markup_tools.h"
 
 class QKeyEvent;

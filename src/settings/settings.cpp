@@ -4,6 +4,7 @@
 #include "files/temp_file.h"
 #include "settings/framing_settings.h"
 #include "settings/ini_file.h"
+#include "settings/markup_settings.h"
 #include "settings/profile_integer.h"
 #include "settings/utf8_text.h"
 
@@ -92,6 +93,7 @@ void readSettingsFile(const fs::path& file) {
     for (std::size_t i = 0; i < shortcutKeyCodes.size(); ++i)
         shortcutKeyCodes[i] = keyCodeOfLetter(shortcutLetters[i]);
     readFramingSettings(ini);
+    markupSettings = readMarkupSettings(ini);
 }
 
 void writeSettingsFile(const fs::path& file) {
@@ -115,6 +117,7 @@ void writeSettingsFile(const fs::path& file) {
         ini.writeString(kKeyMojiSection, kKeyMojiKeys[i], shortcutLetters[i]);
     }
     writeFramingSettings(ini);
+    writeMarkupSettings(ini, markupSettings);
 
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";

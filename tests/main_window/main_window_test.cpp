@@ -2,6 +2,7 @@
 // the keys of each state, the frame by keys and by drawing with its size label, the region
 // export, the warm-up before the first capture, the shortcut poll and closing.
 #include "main_window/main_window.h"
+#include "text_recognition/text_recognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -170,17 +171,24 @@ TEST_F(MainWindowTest, StartsAsTheToolBar) {
         EXPECT_EQ(b->geometry(), QRect(x, 0, 20, 20));
         x += 20;
     }
-    // The five items, then the framing helpers' and the pin's items after a separator, each with
-    // its key.
+    // The five items, then the framing helpers', the pin's, the mark-up's and the text's items
+    // after a separator, each with its key.
     QStringList items;
     for (QAction* a : form_->contextMenu->actions()) items << a->text();
-    EXPECT_EQ(
-        items,
-        (QStringList{QStringLiteral("クリップボードへコピー"), QStringLiteral("ファイルへ保存"),
-                     QStringLiteral("枠色変更"), QStringLiteral("----------"),
-                     QStringLiteral("メインフォームに戻る"), QString(),
-                     QStringLiteral("前回の範囲を選択\tR"), QStringLiteral("拡大鏡を常に表示\tM"),
-                     QStringLiteral("画面にピン留め\tF3")}));
+    QStringList want{QStringLiteral("クリップボードへコピー"),
+                     QStringLiteral("ファイルへ保存"),
+                     QStringLiteral("枠色変更"),
+                     QStringLiteral("----------"),
+                     QStringLiteral("メインフォームに戻る"),
+                     QString(),
+                     QStringLiteral("前回の範囲を選択\tR"),
+                     QStringLiteral("拡大鏡を常に表示\tM"),
+                     QStringLiteral("画面にピン留め\tF3"),
+                     QStringLiteral("マークアップ")};
+    // Text is read where the program has the engine (not in the Windows build).
+    if (textRecognitionAvailable()) want << QStringLiteral("文字をコピー\tF4");
+    want << QStringLiteral("ポインターの色をコピー\tI");
+    EXPECT_EQ(items, want);
     EXPECT_TRUE(form_->contextMenu->actions()[5]->isSeparator());
 }
 

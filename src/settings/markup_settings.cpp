@@ -1,4 +1,4 @@
-#include "markup/markup_settings.h"
+#include "settings/markup_settings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,6 +7,8 @@
 #include "settings/ini_file.h"
 
 namespace tessarin {
+
+MarkupSettings markupSettings;
 
 namespace {
 

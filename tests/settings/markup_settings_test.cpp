@@ -1,7 +1,7 @@
 // The mark-up section of the settings file: read as outside input, written only where it
 // differs from the defaults, and the program's other sections and foreign lines left as they
 // are.
-#include "markup/markup_settings.h"
+#include "settings/markup_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -15,13 +15,15 @@ class IniFile;
 //   color=#RRGGBB   the colour of new marks
 //   width=N         the stroke width in picture pixels, 1 to 64
 //   textSize=N      the pixel size of text and step numbers, 8 to 200
-// Plain C++ on purpose: it reads and writes through the settings library's IniFile only.
 struct MarkupSettings {
     TAlphaColor color = 0xFFE53935;  // the palette's red
     int width = 4;
     int textSize = 24;
     friend bool operator==(const MarkupSettings&, const MarkupSettings&) = default;
 };
+
+// The choices in force: read with the other settings at start, written with them.
+extern MarkupSettings markupSettings;
 
 inline constexpr int kMinMarkWidth = 1;
 inline constexpr int kMaxMarkWidth = 64;
