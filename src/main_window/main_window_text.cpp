@@ -8,6 +8,9 @@
 #include <QTimer>
 
 #include "main_window/main_window.h"
+#include "markup/mark_painter.h"
+#include "markup/markup_document.h"
+#include "markup/markup_editor.h"
 #include "text_recognition/text_recognition_worker.h"
 #include "text_recognition/text_recognizer.h"
 #include "widgets/error_report.h"
@@ -49,8 +52,18 @@ bool MainWindow::readingText() const {
 
 void MainWindow::copyTextMenuClicked() {
     if (!captureShown() || !textRecognitionAvailable() || readingText()) return;
-    // The picture's own pixels: marks are not text of the region.
+    // The picture's own pixels: marks are not text of the region. What a redaction hides stays
+    // hidden, though: those boxes go into the picture that is read.
     copyRegion(false);
+    std::vector<Mark> hiding;
+    for (const Mark& m : markupEditor->document().marks()) {
+        if (m.kind == MarkKind::Redaction || m.kind == MarkKind::Pixelate) hiding.push_back(m);
+    }
+    if (!hiding.empty()) {
+        const CropRect r = frameCrop();
+        cropBitmap = renderMarkedCrop(pictureView->picture(),
+                                      QRect(r.left, r.top, r.width, r.height), hiding);
+    }
     if (!textWorker_) {
         textWorker_ = new TextRecognitionWorker(this);
         connect(textWorker_, &TextRecognitionWorker::finished, this,

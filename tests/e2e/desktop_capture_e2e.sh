@@ -267,7 +267,7 @@ same_picture clip.png want.png || same_picture clip.png frozen-part.png ||
 session_driver keys Return
 wait_for no_message || fail "Return did not close the confirmation"
 session_driver keys Escape
-wait_for leaves_capture_mode || fail "[Esc] did not return to the tool bar"
+wait_for leaves_capture_mode || { windows; tessarin_windows; fail "[Esc] did not return to the tool bar"; }
 
 note "second capture: nothing asked"
 sleep 0.5
