@@ -226,6 +226,18 @@ Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture 
         <source>デスクトップの撮影画面で撮る</source>
         <translation>Use the desktop&apos;s screenshot tool</translation>
     </message>
+    <message>
+        <source>デスクトップの応答を待っています</source>
+        <translation>Waiting for the desktop to answer</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>デスクトップから応答がありませんでした</source>
+        <translation>The desktop did not answer</translation>
+    </message>
 </context>
 <context>
     <name>tessarin::ShortcutKeysWindow</name>

@@ -165,6 +165,8 @@ class PortalGraphicsApi : public CpuGraphicsApi {
     PortalGraphicsApi(QDBusConnection bus, std::vector<PortalMonitor> monitors, bool interactive)
         : bus_(std::move(bus)), monitors_(std::move(monitors)), interactive_(interactive) {}
 
+    bool asksTheDesktop() const override { return true; }
+
   protected:
     // Nothing is asked of the portal here (asking would wait on it): a portal that is not
     // there makes the request fail, through the event loop.
