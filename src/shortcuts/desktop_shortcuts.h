@@ -43,7 +43,10 @@ class DesktopShortcuts : public QObject {
 
   private:
     bool programReadsKeys_;
-    std::unique_ptr<GnomeShortcuts> gnome_;
+    // Shared with the thread that waits for a write to be stored.
+    std::shared_ptr<GnomeShortcuts> gnome_;
+    bool gnomeWriting_ = false;
+    GnomeShortcuts::Entries gnomeShown_;  // what GNOME held at the last read
     PortalShortcuts portal_;
     KdeShortcutKeys kdeKeys_;
     bool kde_ = false;

@@ -10,7 +10,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/shortcut_keys_window.h"
@@ -138,19 +142,36 @@ TEST_F(DesktopShortcutsTest, NewLetterIsBoundAndShown) {
     EXPECT_EQ(test::clippedTexts(form4_.get()), "");
 }
 
-// GNOME's custom shortcuts in memory: what the program reads and writes there.
+// GNOME's custom shortcuts in memory: what the program reads and writes there. As dconf does,
+// a write is taken up at once and stored (or dropped) later, when settle() has waited for it;
+// until then a read gives the value asked for.
 class MemoryGnomeShortcuts : public GnomeShortcuts {
   public:
-    Entries read() override { return entries; }
+    Entries read() override {
+        std::lock_guard lock(mutex_);
+        return pending ? *pending : entries;
+    }
     bool write(const Entries& e) override {
+        std::lock_guard lock(mutex_);
         ++writes;
         if (refuse) return false;
-        entries = e;
+        pending = e;
         return true;
     }
+    void settle() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::lock_guard lock(mutex_);
+        if (pending && !dropLater) entries = *pending;
+        pending.reset();
+    }
     Entries entries;
+    std::optional<Entries> pending;
     int writes = 0;
-    bool refuse = false;
+    bool refuse = false;     // refused at once
+    bool dropLater = false;  // taken up, then dropped (dconf could not store it)
+
+  private:
+    std::mutex mutex_;
 };
 
 // GNOME (no shortcuts portal): the window offers GNOME's custom shortcuts, writes them only at
@@ -170,20 +191,37 @@ TEST_F(DesktopShortcutsTest, GnomeShortcutsOnlyWhenAskedAndRemovedAgain) {
 
     QTest::mouseClick(form4_->gnomeAddButton, Qt::LeftButton);
     EXPECT_EQ(gnome->writes, 1);
+    // Shown as registered only once GNOME holds the entries.
+    EXPECT_EQ(shown(*form4_), "未登録;未登録;未登録;");
+    EXPECT_TRUE(within(3000, [&] { return shown(*form4_) == "登録済み;登録済み;登録済み;"; }));
     ASSERT_TRUE(gnome->entries[0]);
     EXPECT_EQ(gnome->entries[0]->binding, "<Control><Alt>g");
     const std::string program = QCoreApplication::applicationFilePath().toStdString();
     EXPECT_EQ(gnome->entries[2]->command, "'" + program + "' --quit");
-    EXPECT_EQ(shown(*form4_), "登録済み;登録済み;登録済み;");
     ASSERT_TRUE(form4_->gnomeRemoveButton->isVisibleTo(form4_.get()));
 
     QTest::mouseClick(form4_->gnomeRemoveButton, Qt::LeftButton);
+    EXPECT_TRUE(within(3000, [&] { return shown(*form4_) == "未登録;未登録;未登録;"; }));
     for (const auto& e : gnome->entries) EXPECT_FALSE(e);
-    EXPECT_EQ(shown(*form4_), "未登録;未登録;未登録;");
 
-    gnome->refuse = true;
-    QTest::mouseClick(form4_->gnomeAddButton, Qt::LeftButton);
-    EXPECT_NE(form4_->findChild<QWidget*>(QStringLiteral("gnomeWriteError")), nullptr);
+    const auto writeError = [&] {
+        return form4_->findChild<QWidget*>(QStringLiteral("gnomeWriteError"));
+    };
+    struct Case {
+        const char* name;
+        bool refuse, dropLater;
+    };
+    for (const Case c :
+         {Case{"refused at once", true, false}, Case{"taken up, then dropped", false, true}}) {
+        SCOPED_TRACE(c.name);
+        gnome->refuse = c.refuse;
+        gnome->dropLater = c.dropLater;
+        QTest::mouseClick(form4_->gnomeAddButton, Qt::LeftButton);
+        EXPECT_TRUE(within(3000, [&] { return writeError() != nullptr; }));
+        EXPECT_EQ(shown(*form4_), "未登録;未登録;未登録;");
+        EXPECT_FALSE(form4_->gnomeRemoveButton->isVisibleTo(form4_.get()));
+        if (QWidget* box = writeError()) delete box;
+    }
     form4_->hide();
 }
 
