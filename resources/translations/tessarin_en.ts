@@ -112,6 +112,10 @@ Back to the tool bar</translation>
         <source>未登録</source>
         <translation>Not registered</translation>
     </message>
+    <message>
+        <source>変更後のキーを KDE のショートカット設定に書き込めませんでした。システム設定の「ショートカット」で Tessarin のキーを変更してください。</source>
+        <translation>The new keys could not be written to KDE&apos;s shortcut settings. Change Tessarin&apos;s keys under Shortcuts in System Settings.</translation>
+    </message>
 </context>
 <context>
     <name>tessarin::ImageExport</name>

@@ -49,7 +49,10 @@ void DesktopShortcuts::lettersChanged() {
         askedLetters_ = letters;
         if (kde_ && portal_.status() == PortalShortcuts::Status::Answered) {
             // KDE keeps the keys it has: they are set first, then the portal reports them.
-            kdeKeys_.set(letters, changed, [this, letters] { portal_.bind(letters); });
+            kdeKeys_.set(letters, changed, [this, letters](bool allSet) {
+                kdeKeysRefused_ = !allSet;
+                portal_.bind(letters);
+            });
         } else {
             portal_.bind(letters);
         }
@@ -62,6 +65,7 @@ void DesktopShortcuts::refresh() {
     facts.programReadsKeys = programReadsKeys_;
     facts.portal = portal_.status();
     facts.portalTriggers = portal_.triggers();
+    facts.kdeKeysRefused = kdeKeysRefused_;
     facts.gnomeAvailable = gnome_ != nullptr;
     // While a write is being stored a read gives what was asked for, not what GNOME holds:
     // what was read before is shown until the outcome is known.

@@ -50,6 +50,7 @@ class DesktopShortcuts : public QObject {
     PortalShortcuts portal_;
     KdeShortcutKeys kdeKeys_;
     bool kde_ = false;
+    bool kdeKeysRefused_ = false;          // the last new letters could not be set in KDE's service
     std::array<QChar, 3> askedLetters_{};  // the letters the portal was last asked to bind
 };
 

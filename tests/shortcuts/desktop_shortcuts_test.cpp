@@ -142,6 +142,51 @@ TEST_F(DesktopShortcutsTest, NewLetterIsBoundAndShown) {
     EXPECT_EQ(test::clippedTexts(form4_.get()), "");
 }
 
+// KDE Plasma keeps the key it has: the new letter goes through KDE's shortcut service, by
+// Plasma 5's call or Plasma 6's; a service that takes neither is said where the keys show.
+TEST_F(DesktopShortcutsTest, KdeTakesTheNewLetterOrTheWindowSaysItDidNot) {
+    using Kde = FakeShortcutsPortal::Behaviour::Kde;
+    struct Case {
+        const char* name;
+        Kde kde;
+        QString trigger;
+        bool told;
+    };
+    const Case cases[] = {
+        {"Plasma 5", Kde::Plasma5, QStringLiteral("Ctrl+Alt+M"), false},
+        {"Plasma 6", Kde::Plasma6, QStringLiteral("Ctrl+Alt+M"), false},
+        {"neither call", Kde::Refusing, QStringLiteral("Ctrl+Alt+G"), true},
+    };
+    const QString note = QStringLiteral("KDE のショートカット設定に書き込めませんでした");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shortcutLetters[0] = std::string(kDefaultShortcutLetters[0]);
+        shortcutKeyCodes[0] = keyCodeOfLetter(shortcutLetters[0]);
+        form4_ = std::make_unique<ShortcutKeysWindow>();  // with the letters as they are now
+        theShortcutKeysWindow = form4_.get();
+        FakeShortcutsPortal::Behaviour behaviour;
+        behaviour.desktop = FakeShortcutsPortal::Desktop::Plasma527;
+        behaviour.kde = c.kde;
+        PortalOnBus fake(behaviour);
+        ASSERT_TRUE(fake.registered());
+        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        DesktopShortcuts shortcuts(false, nullptr);
+        attach(shortcuts);
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        shortcuts.start();
+        ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::Answered; }));
+        form4_->captureActionRadio->setChecked(true);
+        for (QPushButton* b : form4_->letterButtons) {
+            if (b->text() == QLatin1String("M")) QTest::mouseClick(b, Qt::LeftButton);
+        }
+        ASSERT_TRUE(within(5000, [&] { return fake.portal().log().createSessions == 2; }));
+        ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::Answered; }));
+        EXPECT_EQ(shortcuts.portal().triggers()[0], c.trigger);
+        EXPECT_EQ(form4_->desktopKeyLabels[0]->toolTip().contains(note), c.told)
+            << qPrintable(form4_->desktopKeyLabels[0]->toolTip());
+    }
+}
+
 // GNOME's custom shortcuts in memory: what the program reads and writes there. As dconf does,
 // a write is taken up at once and stored (or dropped) later, when settle() has waited for it;
 // until then a read gives the value asked for.
