@@ -101,6 +101,20 @@ TEST_F(PortalCapture, TheChosenMonitorsPartOfThePortalsPictureAndTheFileRemoved)
     EXPECT_EQ(fake.portal().calls, 2);
 }
 
+TEST_F(PortalCapture, AMonitorAtAFractionalScaleComesAtItsOwnSize) {
+    // A laptop at 175 % (2880 x 1800 device, 1646 x 1029 logical pixels) beside a monitor at
+    // 100 %, in logical layout: the picture draws the laptop 2880 x 1801.
+    const std::vector<PortalMonitor> monitors = {{{0, 0, 1646, 1029}, 2880, 1800},
+                                                 {{1646, 0, 1920, 1080}, 1920, 1080}};
+    ASSERT_EQ(portalCrop(6240, 1890, monitors, monitors[0]), (DesktopRect{0, 0, 2880, 1801}));
+    PortalOnBus fake({0, knownPicture(6240, 1890)}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    auto c = capture(monitors, 0);
+    ASSERT_TRUE(frameWithin(*c, 10000));
+    EXPECT_EQ(c->lastFrame()->width(), 2880);
+    EXPECT_EQ(c->lastFrame()->height(), 1800);
+}
+
 TEST_F(PortalCapture, TheDesktopsOwnDialogKeepsWhatTheUserTook) {
     {
         // The user framed a part of the desktop in the desktop's dialog: not the monitor's size.
@@ -456,6 +470,27 @@ TEST(PortalFile, OnlyARegularFileOfOursIsReadOrRemoved) {
         ::rename(QFile::encodeName(other).constData(), QFile::encodeName(replaced).constData()), 0);
     removePortalFile(replaced, read.file);
     EXPECT_TRUE(QFile::exists(replaced)) << "a file put in its place was removed";
+}
+
+TEST(PortalCrop, APartIsBroughtToTheMonitorsSizeUnlessSmallerAsAWhole) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool scaled;
+    };
+    // A 2880 x 1800 monitor.
+    const Case cases[] = {
+        {"its own size", 2880, 1800, false},
+        {"drawn at twice its scale", 5760, 3600, true},
+        {"a pixel taller (175 %)", 2880, 1801, true},
+        {"a pixel wider", 2881, 1800, true},
+        {"a pixel wider, a pixel lower", 2881, 1799, true},
+        {"a pixel narrower", 2879, 1800, true},
+        {"half its size (GNOME's physical layout through Qt 6.4)", 1440, 900, false},
+        {"larger across, much lower", 3000, 1000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(portalPartToDeviceSize(c.width, c.height, 2880, 1800), c.scaled) << c.name;
 }
 
 TEST(PortalCrop, Cases) {
