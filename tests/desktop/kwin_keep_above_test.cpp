@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include "session_bus.h"
+
 namespace tessarin {
 namespace {
 
@@ -115,8 +117,7 @@ class KWinKeepAboveTest : public ::testing::Test {
   protected:
     void SetUp() override {
         app();
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+        TESSARIN_NEED_SESSION_BUS();
     }
 };
 

@@ -19,6 +19,7 @@
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/shortcut_keys_window.h"
 #include "main_window/main_window.h"
+#include "session_bus.h"
 #include "shortcuts/fake_shortcuts_portal.h"
 #include "test_application.h"
 
@@ -52,8 +53,7 @@ class DesktopShortcutsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::testApp();
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+        TESSARIN_NEED_SESSION_BUS();
         for (std::size_t i = 0; i < 3; ++i) {
             shortcutLetters[i] = std::string(kDefaultShortcutLetters[i]);
             shortcutKeyCodes[i] = keyCodeOfLetter(shortcutLetters[i]);

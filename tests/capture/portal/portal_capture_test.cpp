@@ -33,6 +33,7 @@
 #include "capture/portal/portal_graphics_api.h"
 #include "capture/portal/portal_screenshot.h"
 #include "fake_portal.h"
+#include "session_bus.h"
 
 namespace tessarin {
 namespace {
@@ -68,8 +69,7 @@ class PortalCapture : public ::testing::Test {
   protected:
     void SetUp() override {
         app();
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+        TESSARIN_NEED_SESSION_BUS();
         ASSERT_TRUE(dir_.isValid());
         desktop_ = knownPicture(160, 48);
     }
@@ -309,7 +309,12 @@ TEST_F(PortalCapture, TheFileThePortalNamesIsReadAndRemovedOrLeftAlone) {
         if (c.want == PortalScreenshot::State::Done) {
             EXPECT_EQ(shot.picture().convertToFormat(QImage::Format_RGB32), desktop_) << c.name;
         }
-        EXPECT_EQ(QFileInfo(named).exists() || QFileInfo(named).isSymLink(), c.namedLeft) << c.name;
+        if (c.namedLeft) {
+            EXPECT_TRUE(QFileInfo(named).exists() || QFileInfo(named).isSymLink()) << c.name;
+        } else {
+            // Removed once the picture is handed over, a moment after the answer.
+            EXPECT_TRUE(goneWithin(named, 2000)) << c.name;
+        }
         if (c.namedLeft && QFileInfo(named).isSymLink()) {
             EXPECT_TRUE(QFile::exists(target)) << c.name << ": the link's target was removed";
         }
