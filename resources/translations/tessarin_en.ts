@@ -112,6 +112,10 @@ Back to the tool bar</translation>
         <source>未登録</source>
         <translation>Not registered</translation>
     </message>
+    <message>
+        <source>変更後のキーを KDE のショートカット設定に書き込めませんでした。システム設定の「ショートカット」で Tessarin のキーを変更してください。</source>
+        <translation>The new keys could not be written to KDE&apos;s shortcut settings. Change Tessarin&apos;s keys under Shortcuts in System Settings.</translation>
+    </message>
 </context>
 <context>
     <name>tessarin::ImageExport</name>
@@ -426,6 +430,16 @@ Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture 
     <message>
         <source>すべてのピンを閉じる</source>
         <translation>Close all pins</translation>
+        <source>デスクトップの応答を待っています</source>
+        <translation>Waiting for the desktop to answer</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>デスクトップから応答がありませんでした</source>
+        <translation>The desktop did not answer</translation>
     </message>
 </context>
 <context>

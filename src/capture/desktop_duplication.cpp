@@ -77,6 +77,10 @@ CaptureProgress DesktopDuplication::progress() const {
     return created_ ? api_->progress(*duplicate_) : CaptureProgress::Failed;
 }
 
+bool DesktopDuplication::asksTheDesktop() const {
+    return created_ && api_->asksTheDesktop();
+}
+
 void DesktopDuplication::setFrameNotify(std::function<void()> notify) {
     if (created_) api_->setNotify(*duplicate_, std::move(notify));
 }

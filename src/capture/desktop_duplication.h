@@ -46,6 +46,8 @@ class DesktopDuplication {
     CaptureProgress progress() const;
     // Called through the event loop when a capture that awaits the desktop has its answer.
     void setFrameNotify(std::function<void()> notify);
+    // The frame is asked of the desktop, which answers later (the desktop portal, KWin).
+    bool asksTheDesktop() const;
 
   private:
     using Ref = std::unique_ptr<GraphicsRef>;

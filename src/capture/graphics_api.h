@@ -129,6 +129,8 @@ class GraphicsApi {
         (void)duplication;
         (void)notify;
     }
+    // Whether the frames are asked of the desktop (and so come when it answers, if at all).
+    virtual bool asksTheDesktop() const { return false; }
 };
 
 }  // namespace tessarin

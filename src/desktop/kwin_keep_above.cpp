@@ -26,9 +26,7 @@ QDBusMessage scripting(const QString& method, const QVariantList& args) {
 }  // namespace
 
 KWinKeepAbove::KWinKeepAbove(const QString& appId, QObject* parent)
-    : QObject(parent),
-      appId_(appId),
-      plugin_(QStringLiteral("tessarin-keep-above-%1").arg(QCoreApplication::applicationPid())) {}
+    : QObject(parent), appId_(appId), plugin_(QStringLiteral("tessarin-keep-above")) {}
 
 KWinKeepAbove::~KWinKeepAbove() {
     if (!file_.isEmpty()) QFile::remove(file_);
@@ -82,7 +80,20 @@ void KWinKeepAbove::start() {
         return finish(false);
     }
     f.close();
-    load();
+    unloadEarlier();
+}
+
+void KWinKeepAbove::unloadEarlier() {
+    // A copy of the program that crashed (or ended before KWin read its unload) left its
+    // script loaded under the same name: it goes first, and a name that is free loads.
+    auto* watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(
+            scripting(QStringLiteral("unloadScript"), {plugin_}), kCallTimeoutMs),
+        this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        load();
+    });
 }
 
 void KWinKeepAbove::load() {
@@ -103,12 +114,17 @@ void KWinKeepAbove::load() {
 
 // The loaded script is run on its own object: KWin's "start" for all loaded scripts did now
 // and then not run it when the program started with the session (the windows stayed below
-// others). KWin 5 puts the object at /ID, KWin 6 at /Scripting/ScriptID; where neither
-// answers, KWin is asked to start all of its loaded scripts.
+// others), and it would start the scripts of others too. KWin 5 puts the object at /ID, KWin 6
+// at /Scripting/ScriptID; where neither answers, the script is unloaded again.
 void KWinKeepAbove::run(int path) {
     const QStringList paths = {QStringLiteral("/%1").arg(scriptId_),
                                QStringLiteral("/Scripting/Script%1").arg(scriptId_)};
-    if (path >= paths.size()) return startAll();
+    if (path >= paths.size()) {
+        QDBusConnection::sessionBus().call(scripting(QStringLiteral("unloadScript"), {plugin_}),
+                                           QDBus::NoBlock);
+        loaded_ = false;
+        return finish(false);
+    }
     auto* watcher = new QDBusPendingCallWatcher(
         QDBusConnection::sessionBus().asyncCall(
             QDBusMessage::createMethodCall(
@@ -121,17 +137,6 @@ void KWinKeepAbove::run(int path) {
                 if (w->isError()) return run(path + 1);
                 finish(true);
             });
-}
-
-void KWinKeepAbove::startAll() {
-    auto* watcher =
-        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(
-                                        scripting(QStringLiteral("start"), {}), kCallTimeoutMs),
-                                    this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        finish(!w->isError());
-    });
 }
 
 void KWinKeepAbove::finish(bool running) {

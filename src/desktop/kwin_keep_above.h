@@ -10,9 +10,10 @@ namespace tessarin {
 // interface, sets "keep above" on the windows of this process (now and as they open), and
 // gives the keyboard to the window that turns full screen for capture mode: the same window
 // stays, so KWin does not activate it as a new one. The calls answer through the event loop.
-// When this object goes, KWin is asked to unload the script without waiting for its answer: a
+// When this object goes, KWin is asked to unload the script without waiting for its answer; a
 // program that ends before KWin has read the request, or that crashes, leaves the script
-// loaded in KWin until the session ends.
+// loaded, and the next start of the program unloads it (the script's name is the program's,
+// one program per desktop). Only this script is ever run.
 class KWinKeepAbove : public QObject {
     Q_OBJECT
   public:
@@ -30,9 +31,9 @@ class KWinKeepAbove : public QObject {
     void finished(bool running);
 
   private:
+    void unloadEarlier();
     void load();
     void run(int path);
-    void startAll();
     void finish(bool running);
 
     QString appId_;

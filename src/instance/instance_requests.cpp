@@ -38,9 +38,18 @@ InstanceAnswer refused(const QString& text) {
 }  // namespace
 
 InstanceAnswer answerInstanceRequest(MainWindow& form, const InstanceRequest& request) {
+    // While the desktop's answer to a capture is awaited the tool bar is out of sight: every
+    // command gets the user out of that wait.
+    const bool awaiting = form.awaitingDesktop();
+    const QString waitCancelled =
+        QStringLiteral("cancelled the capture that was waiting for the desktop's answer");
     if (request.command == InstanceCommand::Show) {
         const QString running =
-            form.inCaptureMode()
+            awaiting ? QStringLiteral(
+                           "already running on this desktop, waiting for the "
+                           "desktop's answer to a capture: ") +
+                           waitCancelled
+            : form.inCaptureMode()
                 ? QStringLiteral("already running on this desktop, in capture mode")
                 : QStringLiteral("already running on this desktop");
         switch (form.bringForward(request.activationToken)) {
@@ -54,6 +63,20 @@ InstanceAnswer answerInstanceRequest(MainWindow& form, const InstanceRequest& re
         }
         return done(running + QStringLiteral(": asked the desktop to bring its tool bar forward"));
     }
+    if (awaiting) {
+        switch (request.command) {
+            case InstanceCommand::Capture:
+                form.cancelDesktopWait();
+                return done(waitCancelled + QStringLiteral("; the tool bar is back"));
+            case InstanceCommand::Minimise:
+                form.cancelDesktopWait();
+                form.shortcutAction(1);
+                return done(waitCancelled + QStringLiteral(" and minimised the tool bar"));
+            default:
+                form.cancelDesktopWait();  // --quit: closes below
+                break;
+        }
+    }
     const MainWindow::ShortcutBlock block = form.shortcutBlock();
     if (block != MainWindow::ShortcutBlock::None) return refused(blockReason(block));
     switch (request.command) {
@@ -61,7 +84,14 @@ InstanceAnswer answerInstanceRequest(MainWindow& form, const InstanceRequest& re
             form.shortcutAction(0);
             // The capture runs once the window is out of the picture; a back-end that cannot
             // capture at all is known at once (and the tool bar says so on the screen too).
-            if (form.captureTimer->isActive()) return done(QStringLiteral("capture mode started"));
+            if (form.captureTimer->isActive()) {
+                // The picture is the desktop's answer (portal): only asked for so far.
+                if (form.capturesAskTheDesktop())
+                    return done(QStringLiteral(
+                        "capture mode started: asked the desktop for the picture; it shows "
+                        "once the desktop answers"));
+                return done(QStringLiteral("capture mode started"));
+            }
             return refused(QStringLiteral("the screen cannot be captured"));
         case InstanceCommand::Minimise:
             if (form.isMinimized())

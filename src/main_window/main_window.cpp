@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -176,6 +177,7 @@ MainWindow::~MainWindow() {
     // FormDestroy: the export picture, then the capture object.
     cropBitmap = QImage();
     currentCapture.reset();
+    delete desktopWaitNotice;  // a window of its own
 }
 
 void MainWindow::setKeyState(std::unique_ptr<KeyState> keyState) {
@@ -320,6 +322,7 @@ bool MainWindow::confirmClose() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (confirmClose()) {
+        cancelDesktopWait();  // its notice would keep the program running
         event->accept();
     } else {
         event->ignore();
@@ -345,6 +348,8 @@ MainWindow::Forward MainWindow::bringForward(const QByteArray& activationToken) 
     const Forward done =
         onWayland ? Forward::Asked : (wasMinimised ? Forward::Restored : Forward::BroughtForward);
     if (wasMinimised) setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Waiting for the desktop, the tool bar is out of sight: the user wants it back.
+    cancelDesktopWait();
     // Between the entry into capture mode and the frozen picture the window stays hidden, so
     // that it is not in the picture: it comes forward by itself once the picture is there.
     if (captureMode_ && !isVisible()) return done;

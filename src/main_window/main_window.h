@@ -23,6 +23,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QAction;
+class QDialog;
 class QPushButton;
 class QTimer;
 
@@ -62,6 +63,17 @@ class MainWindow : public QWidget {
 
     // True from the first step into capture mode until the return to the tool bar has ended.
     bool inCaptureMode() const { return captureMode_; }
+    // Capture mode waits for the desktop's answer (the portal may be asking the user).
+    bool awaitingDesktop() const { return awaitingDesktop_; }
+    // Gives up the wait for the desktop: the request is withdrawn, the tool bar comes back.
+    void cancelDesktopWait();
+    // How long the wait goes on before a notice with a cancel button shows, and before it
+    // ends with a message (a desktop that never answers); tests shorten them.
+    void setDesktopWaitTimes(int noticeAfterMs, int limitMs);
+    // The current capture's picture is asked of the desktop, which answers later.
+    bool capturesAskTheDesktop() const {
+        return currentCapture && currentCapture->asksTheDesktop();
+    }
     // The display chosen when capture mode was last entered.
     int captureMonitor() const { return captureMonitor_; }
 
@@ -178,6 +190,9 @@ class MainWindow : public QWidget {
     QTimer* keyPollTimer = nullptr;
     QLabel* sizeLabel = nullptr;    // the frame's size in picture pixels while it is changed
     QTimer* warmUpTimer = nullptr;  // single shot: warmUpCapture once the tool bar is idle
+    // While the desktop's answer is awaited: a small window that says so, with a cancel button
+    // ([Esc] too); made at the first wait.
+    QDialog* desktopWaitNotice = nullptr;
 
     // The framing helpers' widgets and their context-menu items (after the five above).
     Loupe* loupe = nullptr;                // the magnifier beside the pointer
@@ -279,6 +294,10 @@ class MainWindow : public QWidget {
     void watchDesktopAnswer();
     bool awaitDesktopAnswer();
     void returnWithCaptureRefused();
+    void startDesktopWait();
+    void endDesktopWait();
+    void showDesktopWaitNotice();
+    void desktopWaitTimedOut();
     bool captureShown() const;
     static std::vector<DisplayBounds> displayList();
     void updateDisplays();
@@ -333,6 +352,11 @@ class MainWindow : public QWidget {
     bool settingsWrittenForClose_ = false;  // closeForCommand has written them just now
     // Waiting, with captureTimer stopped, for the desktop's answer to the capture object's request.
     bool awaitingDesktop_ = false;
+    QTimer* desktopWaitNoticeTimer_ = nullptr;
+    QTimer* desktopWaitLimitTimer_ = nullptr;
+    // Long enough for a person to answer the desktop's question.
+    int desktopWaitNoticeMs_ = 1000;
+    int desktopWaitLimitMs_ = 120000;
     CaptureUse nextCaptureUse_ = CaptureUse::Capture;
     ToolBarLook look_;
     bool seeThrough_ = false;     // the window stays with nothing drawn (Wayland)

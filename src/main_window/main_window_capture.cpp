@@ -203,7 +203,10 @@ void MainWindow::restoreToolBar() {
 void MainWindow::returnToToolBar() {
     pictureView->fillPicture(kToolBarGrey);
     captureTimer->stop();
-    awaitingDesktop_ = false;
+    // Given up while the desktop answers: its request is withdrawn (the desktop's question
+    // closes), and a late answer is not waited for.
+    if (awaitingDesktop_) currentCapture.reset();
+    endDesktopWait();
     captureTimer->setInterval(200);
     if (toolBarLeft_) {
         restoreToolBar();

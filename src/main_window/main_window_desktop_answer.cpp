@@ -1,7 +1,10 @@
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "desktop/desktop_session.h"
 #include "main_window/main_window.h"
@@ -9,8 +12,8 @@
 namespace tessarin {
 
 // Capture objects whose picture is the answer of the desktop portal: the desktop may ask the
-// user first, so the capture waits for the answer without a time limit, and a refusal gets its
-// own message.
+// user first, so the capture waits for the answer as long as a person may take to answer,
+// with a notice that lets the user give up, and a refusal gets its own message.
 
 namespace {
 
@@ -39,10 +42,87 @@ void MainWindow::watchDesktopAnswer() {
         // Through the event loop: the answer arrives inside the capture object's own call.
         QTimer::singleShot(0, this, [this, capture] {
             if (!awaitingDesktop_ || currentCapture.get() != capture) return;
-            awaitingDesktop_ = false;
+            endDesktopWait();
             captureTimer->start(0);
         });
     });
+}
+
+void MainWindow::setDesktopWaitTimes(int noticeAfterMs, int limitMs) {
+    desktopWaitNoticeMs_ = noticeAfterMs;
+    desktopWaitLimitMs_ = limitMs;
+}
+
+void MainWindow::startDesktopWait() {
+    if (awaitingDesktop_) return;
+    awaitingDesktop_ = true;
+    // The tool bar is out of the picture meanwhile (hidden, or drawn with nothing): the notice
+    // is how the user gets out. It shows only after a moment, as a desktop that does not ask
+    // answers at once, and the notice must not be in that picture.
+    if (!desktopWaitNoticeTimer_) {
+        desktopWaitNoticeTimer_ = new QTimer(this);
+        desktopWaitNoticeTimer_->setSingleShot(true);
+        connect(desktopWaitNoticeTimer_, &QTimer::timeout, this,
+                &MainWindow::showDesktopWaitNotice);
+        desktopWaitLimitTimer_ = new QTimer(this);
+        desktopWaitLimitTimer_->setSingleShot(true);
+        connect(desktopWaitLimitTimer_, &QTimer::timeout, this, &MainWindow::desktopWaitTimedOut);
+    }
+    desktopWaitNoticeTimer_->start(desktopWaitNoticeMs_);
+    desktopWaitLimitTimer_->start(desktopWaitLimitMs_);
+}
+
+void MainWindow::endDesktopWait() {
+    awaitingDesktop_ = false;
+    if (desktopWaitNoticeTimer_) {
+        desktopWaitNoticeTimer_->stop();
+        desktopWaitLimitTimer_->stop();
+    }
+    if (desktopWaitNotice) desktopWaitNotice->hide();
+}
+
+void MainWindow::showDesktopWaitNotice() {
+    if (!awaitingDesktop_) return;
+    if (!desktopWaitNotice) {
+        // A window of its own, not the tool bar's child: the tool bar may be hidden (or
+        // unmapped) while the desktop answers.
+        desktopWaitNotice = new QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        desktopWaitNotice->setObjectName(QStringLiteral("desktopWaitNotice"));
+        desktopWaitNotice->setWindowTitle(QStringLiteral("Tessarin"));
+        auto* layout = new QVBoxLayout(desktopWaitNotice);
+        auto* text = new QLabel(tr("デスクトップの応答を待っています"), desktopWaitNotice);
+        layout->addWidget(text);
+        auto* cancel = new QPushButton(tr("キャンセル"), desktopWaitNotice);
+        cancel->setObjectName(QStringLiteral("cancelDesktopWait"));
+        layout->addWidget(cancel, 0, Qt::AlignRight);
+        // The button, [Esc] and the window's close box all give up the wait.
+        connect(cancel, &QPushButton::clicked, desktopWaitNotice, &QDialog::reject);
+        connect(desktopWaitNotice, &QDialog::rejected, this, [this] {
+            if (awaitingDesktop_) cancelDesktopWait();
+        });
+    }
+    if (toolBarLeft_) desktopWaitNotice->move(toolBarFramePos_);
+    desktopWaitNotice->show();
+    desktopWaitNotice->raise();
+    desktopWaitNotice->activateWindow();
+}
+
+void MainWindow::cancelDesktopWait() {
+    if (!awaitingDesktop_) return;
+    // returnToToolBar withdraws the request (the capture object goes).
+    returnToToolBar();
+}
+
+void MainWindow::desktopWaitTimedOut() {
+    if (!awaitingDesktop_) return;
+    cancelDesktopWait();
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessarin"),
+                        tr("デスクトップから応答がありませんでした"), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("desktopSilentMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 bool MainWindow::awaitDesktopAnswer() {
@@ -52,7 +132,7 @@ bool MainWindow::awaitDesktopAnswer() {
         case CaptureProgress::AwaitingDesktop:
             // One request per capture: no retries while the desktop answers.
             captureTimer->stop();
-            awaitingDesktop_ = true;
+            startDesktopWait();
             return true;
         case CaptureProgress::Refused:
             captureTimer->stop();
@@ -92,7 +172,10 @@ void MainWindow::returnWithCaptureRefused() {
         nextCaptureUse_ = CaptureUse::Interactive;
         enterCaptureMode();
     });
-    // [Esc] closes it as the other messages' OK does (with two buttons Qt picks none for it).
+    // [Esc] and [Return] close it as the other messages' OK does: the desktop's dialog only
+    // opens when its button is chosen on purpose.
+    interactive->setAutoDefault(false);
+    box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

@@ -114,6 +114,16 @@ DesktopShortcutView describeDesktopShortcuts(const DesktopShortcutFacts& facts) 
     view.offerGnome =
         facts.gnomeAvailable && facts.portal != Status::Answered && facts.portal != Status::Asking;
     view.toolTip = toolTipFor(facts);
+    if (facts.kdeKeysRefused) {
+        // KDE keeps the keys it has for the portal's shortcuts: the new letters reach it only
+        // through its own settings then.
+        view.toolTip =
+            QCoreApplication::translate(
+                "tessarin::DesktopShortcuts",
+                "変更後のキーを KDE のショートカット設定に書き込めませんでした。"
+                "システム設定の「ショートカット」で Tessarin のキーを変更してください。") +
+            QLatin1Char('\n') + view.toolTip;
+    }
     return view;
 }
 

@@ -20,6 +20,7 @@ struct DesktopShortcutFacts {
     bool programReadsKeys = false;  // X11, Windows: the program sees the keys itself
     PortalShortcuts::Status portal = PortalShortcuts::Status::Idle;
     std::array<QString, 3> portalTriggers;
+    bool kdeKeysRefused = false;    // KDE's shortcut service did not take the new letters
     bool gnomeAvailable = false;    // GNOME's custom shortcuts can be written
     GnomeShortcuts::Entries gnome;  // the program's entries there
     std::string programPath;        // what the GNOME entries must run

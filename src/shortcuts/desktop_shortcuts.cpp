@@ -1,6 +1,9 @@
 #include "shortcuts/desktop_shortcuts.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 
 #include "desktop/desktop_session.h"
 #include "settings/settings.h"
@@ -46,7 +49,10 @@ void DesktopShortcuts::lettersChanged() {
         askedLetters_ = letters;
         if (kde_ && portal_.status() == PortalShortcuts::Status::Answered) {
             // KDE keeps the keys it has: they are set first, then the portal reports them.
-            kdeKeys_.set(letters, changed, [this, letters] { portal_.bind(letters); });
+            kdeKeys_.set(letters, changed, [this, letters](bool allSet) {
+                kdeKeysRefused_ = !allSet;
+                portal_.bind(letters);
+            });
         } else {
             portal_.bind(letters);
         }
@@ -59,21 +65,45 @@ void DesktopShortcuts::refresh() {
     facts.programReadsKeys = programReadsKeys_;
     facts.portal = portal_.status();
     facts.portalTriggers = portal_.triggers();
+    facts.kdeKeysRefused = kdeKeysRefused_;
     facts.gnomeAvailable = gnome_ != nullptr;
-    if (gnome_) facts.gnome = gnome_->read();
+    // While a write is being stored a read gives what was asked for, not what GNOME holds:
+    // what was read before is shown until the outcome is known.
+    if (gnome_ && !gnomeWriting_) gnomeShown_ = gnome_->read();
+    facts.gnome = gnomeShown_;
     facts.programPath = QCoreApplication::applicationFilePath().toStdString();
     facts.keyCodes = shortcutKeyCodes;
     Q_EMIT viewChanged(describeDesktopShortcuts(facts));
 }
 
 void DesktopShortcuts::writeGnome(bool add) {
-    if (!gnome_) return;
+    if (!gnome_ || gnomeWriting_) return;
     const GnomeShortcuts::Entries entries =
         add ? wantedGnomeEntries(QCoreApplication::applicationFilePath().toStdString(),
                                  shortcutKeyCodes)
             : GnomeShortcuts::Entries{};
-    if (!gnome_->write(entries)) Q_EMIT gnomeWriteFailed();
-    refresh();
+    if (!gnome_->write(entries)) {
+        Q_EMIT gnomeWriteFailed();
+        refresh();
+        return;
+    }
+    // The settings store the change in the background (dconf): it is shown once GNOME holds
+    // it, and a change that was dropped is said. The wait runs in a thread of the pool.
+    gnomeWriting_ = true;
+    auto promise = std::make_shared<QPromise<void>>();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, entries] {
+        watcher->deleteLater();
+        gnomeWriting_ = false;
+        refresh();
+        if (gnomeShown_ != entries) Q_EMIT gnomeWriteFailed();
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, gnome = gnome_] {
+        promise->start();
+        gnome->settle();
+        promise->finish();
+    });
 }
 
 }  // namespace tessarin

@@ -43,10 +43,14 @@ class DesktopShortcuts : public QObject {
 
   private:
     bool programReadsKeys_;
-    std::unique_ptr<GnomeShortcuts> gnome_;
+    // Shared with the thread that waits for a write to be stored.
+    std::shared_ptr<GnomeShortcuts> gnome_;
+    bool gnomeWriting_ = false;
+    GnomeShortcuts::Entries gnomeShown_;  // what GNOME held at the last read
     PortalShortcuts portal_;
     KdeShortcutKeys kdeKeys_;
     bool kde_ = false;
+    bool kdeKeysRefused_ = false;          // the last new letters could not be set in KDE's service
     std::array<QChar, 3> askedLetters_{};  // the letters the portal was last asked to bind
 };
 

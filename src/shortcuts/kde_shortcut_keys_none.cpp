@@ -6,8 +6,8 @@ namespace tessarin {
 KdeShortcutKeys::KdeShortcutKeys(QObject* parent) : QObject(parent) {}
 
 void KdeShortcutKeys::set(const std::array<QChar, 3>&, const std::array<bool, 3>&,
-                          std::function<void()> done) {
-    if (done) done();
+                          std::function<void(bool)> done) {
+    if (done) done(false);
 }
 
 int KdeShortcutKeys::ctrlAltKey(QChar) {

@@ -104,7 +104,7 @@ if [ "${1:-}" != --inside ]; then
     proc_on_exit remove_user
     # Users of earlier runs that were killed before they could remove theirs: the run's number
     # is in the name, and such a user has no process left.
-    for stale in $(getent passwd | cut -d: -f1 | grep -E '^tessarin-(gnome|kde)-[0-9]+$' || true); do
+    for stale in $(getent passwd | cut -d: -f1 | grep -E '^tessarin-(gnome|kde|sway)-[0-9]+$' || true); do
         if ! kill -0 "${stale##*-}" 2>/dev/null && ! pgrep -u "$stale" -r R,S,D,T >/dev/null; then
             userdel -f "$stale" 2>/dev/null || true
         fi

@@ -32,15 +32,53 @@
 # shellcheck shell=bash
 _proc_self=$(readlink -f "${BASH_SOURCE[0]}")
 
-# _proc_stat PID: sets _proc_state_char, _proc_ppid and _proc_start (the process's start time in
-# clock ticks after boot, which tells a process from a later one with the same number)
+# _proc_stat PID: sets _proc_state_char, _proc_ppid, _proc_pgrp and _proc_start (the process's
+# start time in clock ticks after boot, which tells a process from a later one with the same
+# number)
 _proc_stat() {
     local line
     read -r line 2>/dev/null <"/proc/$1/stat" || return 1
     line=${line##*) }
     # shellcheck disable=SC2086
     set -- $line
-    _proc_state_char=$1 _proc_ppid=$2 _proc_start=${20}
+    _proc_state_char=$1 _proc_ppid=$2 _proc_pgrp=$3 _proc_start=${20}
+}
+
+# _proc_family PID: the processes below PID now (by parent), and, when PID leads a process
+# group of its own, the rest of that group (what a double fork left there); never this shell,
+# its group or the processes above it. As PID:START.
+_proc_family() {
+    local root=$1 p cur own spared
+    local -A children=()
+    local -A starts=()
+    local -a queue=() group=()
+    _proc_stat "$BASHPID" && own=$_proc_pgrp
+    _proc_stat "$root" || return 0
+    local leads=
+    [ "$_proc_pgrp" = "$root" ] && [ "$root" != "${own:-}" ] && leads=1
+    for p in /proc/[0-9]*; do
+        p=${p##*/}
+        _proc_stat "$p" || continue
+        children[$_proc_ppid]+=" $p"
+        starts[$p]=$_proc_start
+        [ -n "$leads" ] && [ "$_proc_pgrp" = "$root" ] && [ "$p" != "$root" ] && group+=("$p")
+    done
+    spared=" $(_proc_spared | tr '\n' ' ') "
+    local -A seen=()
+    queue=("$root")
+    while [ ${#queue[@]} -gt 0 ]; do
+        cur=${queue[0]}
+        queue=("${queue[@]:1}")
+        for p in ${children[$cur]:-}; do
+            [ -n "${seen[$p]:-}" ] && continue
+            seen[$p]=1
+            queue+=("$p")
+        done
+    done
+    for p in "${group[@]}"; do seen[$p]=1; done
+    for p in "${!seen[@]}"; do
+        [[ "$spared" == *" $p "* ]] || echo "$p:${starts[$p]}"
+    done
 }
 
 # _proc_gone PID [START]: the process has ended (or is a zombie, or the number is another's now)
@@ -75,20 +113,27 @@ _proc_sleep() {
     fi
 }
 
-# _proc_stop PID START GRACE: SIGTERM, up to GRACE seconds, SIGKILL; reaps it if it is a child
+# _proc_stop PID START GRACE: SIGTERM to it and its family (_proc_family), up to GRACE seconds,
+# SIGKILL; reaps it if it is a child. The family goes with it: a child that cleared its
+# environment (env -i) carries no TESSARIN_PROCS for the scan at the end, and one whose parent
+# has gone is no longer found below it.
 _proc_stop() {
-    local - pid=$1 start=$2 grace=$3
+    local - pid=$1 start=$2 grace=$3 p family=()
     set +e
     if ! _proc_gone "$pid" "$start"; then
         # No "Killed" notice from the shell for a job ended here.
         disown "$pid" 2>/dev/null
+        mapfile -t family < <(_proc_family "$pid")
         kill -TERM "$pid" 2>/dev/null
+        for p in "${family[@]}"; do _proc_gone "${p%%:*}" "${p#*:}" || kill -TERM "${p%%:*}" 2>/dev/null; done
         # A process stopped by SIGSTOP takes SIGTERM only once it runs again.
         kill -CONT "$pid" 2>/dev/null
-        if ! _proc_wait_gone "$grace" "$pid:$start"; then
-            echo "processes.sh: $pid ($(_proc_name "$pid")) ignored SIGTERM for $grace s: SIGKILL" >&2
+        for p in "${family[@]}"; do _proc_gone "${p%%:*}" "${p#*:}" || kill -CONT "${p%%:*}" 2>/dev/null; done
+        if ! _proc_wait_gone "$grace" "$pid:$start" "${family[@]}"; then
+            echo "processes.sh: $pid ($(_proc_name "$pid")) or its family ignored SIGTERM for $grace s: SIGKILL" >&2
             kill -KILL "$pid" 2>/dev/null
-            _proc_wait_gone 5 "$pid:$start"
+            for p in "${family[@]}"; do _proc_gone "${p%%:*}" "${p#*:}" || kill -KILL "${p%%:*}" 2>/dev/null; done
+            _proc_wait_gone 5 "$pid:$start" "${family[@]}"
         fi
     fi
     # Reaps it when it is the shell's own child.

@@ -41,13 +41,17 @@ class InstanceRequests : public ::testing::Test {
         form1_ = std::make_unique<MainWindow>();
         theMainWindow = form1_.get();
         form1_->setCaptureFactory([this](int monitor, const DesktopRect& rect, CaptureUse) {
-            auto api = std::make_unique<FakeGraphicsApi>(std::make_shared<FakeState>());
+            auto state = std::make_shared<FakeState>();
+            // The desktop's portal: the picture is asked for, and it may never come.
+            state->asksTheDesktop = askTheDesktop_;
+            if (desktopSilent_) state->progress = CaptureProgress::AwaitingDesktop;
+            auto api = std::make_unique<FakeGraphicsApi>(state);
             api->outputs = {rect};
             const QSize s = QGuiApplication::primaryScreen()->geometry().size();
             FakeFrame frame;
             frame.width = s.width();
             frame.height = s.height();
-            api->frames = {frame};
+            if (!desktopSilent_) api->frames = {frame};
             if (refuseCapture_)
                 api->failAlways[FakeGraphicsApi::Step::DuplicateOutput] = kGraphicsUnsupported;
             return std::make_unique<DesktopDuplication>(std::move(api), monitor, rect);
@@ -101,6 +105,8 @@ class InstanceRequests : public ::testing::Test {
 
     fs::path settingsFile_;
     bool refuseCapture_ = false;
+    bool askTheDesktop_ = false;
+    bool desktopSilent_ = false;
     std::unique_ptr<MainWindow> form1_;
     std::unique_ptr<AboutWindow> form2_;
     std::unique_ptr<ShortcutKeysWindow> form4_;
@@ -204,6 +210,55 @@ TEST_F(InstanceRequests, CommandsSayWhatWasDone) {
     EXPECT_EQ(a.text, "closed; the settings are saved");
     EXPECT_FALSE(form1_->isVisible());
     EXPECT_TRUE(fs::exists(settingsFile_));
+}
+
+TEST_F(InstanceRequests, ACaptureAskedOfTheDesktopSaysSo) {
+    // The picture comes when the desktop answers: the answer must not claim it is there.
+    askTheDesktop_ = true;
+    const InstanceAnswer a = ask(InstanceCommand::Capture);
+    EXPECT_TRUE(a.done);
+    EXPECT_EQ(a.text,
+              "capture mode started: asked the desktop for the picture; it shows once the "
+              "desktop answers");
+    form1_->returnToToolBar();
+}
+
+// The desktop never answers and the tool bar is out of sight (hidden on GNOME through
+// XWayland): every command gets the user out of the wait.
+TEST_F(InstanceRequests, WhileTheDesktopAnswersEveryCommandEndsTheWait) {
+    askTheDesktop_ = true;
+    desktopSilent_ = true;
+    const QString cancelled =
+        QStringLiteral("cancelled the capture that was waiting for the desktop's answer");
+    struct Case {
+        InstanceCommand command;
+        QString text;
+        bool visible, minimised;
+    };
+    const Case cases[] = {
+        {InstanceCommand::Capture, cancelled + "; the tool bar is back", true, false},
+        {InstanceCommand::Minimise, cancelled + " and minimised the tool bar", true, true},
+        {InstanceCommand::Show,
+         "already running on this desktop, waiting for the desktop's answer to a capture: " +
+             cancelled + ": brought its tool bar forward",
+         true, false},
+        {InstanceCommand::Quit, QStringLiteral("closed; the settings are saved"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.command));
+        form1_->show();
+        form1_->setWindowState(Qt::WindowNoState);
+        enterCaptureMode();
+        ASSERT_TRUE(form1_->awaitingDesktop());
+        const InstanceAnswer a = ask(c.command);
+        EXPECT_TRUE(a.done);
+        EXPECT_EQ(a.text, c.text);
+        EXPECT_FALSE(form1_->awaitingDesktop());
+        EXPECT_FALSE(form1_->inCaptureMode());
+        EXPECT_EQ(form1_->currentCapture, nullptr) << "the desktop's request is not withdrawn";
+        EXPECT_EQ(form1_->isVisible(), c.visible);
+        EXPECT_EQ(form1_->isMinimized(), c.minimised);
+    }
 }
 
 TEST_F(InstanceRequests, ACaptureThatCannotBeMadeIsRefused) {

@@ -532,8 +532,8 @@ TEST_F(MainWindowTest, CaptureThatCannotBeMadeReturnsToTheToolBarWithAMessage) {
 }
 
 TEST_F(MainWindowTest, WaitsForTheDesktopsAnswerWithoutGivingUp) {
-    // The desktop asks the user before it answers: no message, no second request, however
-    // long the answer takes; the picture comes with the answer.
+    // The desktop asks the user before it answers: no message, no second request, for as
+    // long as a person may take; the picture comes with the answer.
     script_->state->progress = CaptureProgress::AwaitingDesktop;
     form_->captureButtonClicked();
     QTest::qWait(2500);  // longer than a back-end's frame may take
@@ -552,6 +552,8 @@ TEST_F(MainWindowTest, WaitsForTheDesktopsAnswerWithoutGivingUp) {
     EXPECT_TRUE(form_->isFullScreen());
     EXPECT_EQ(form_->pictureView->pictureSize(), QSize(screenFrame().width, screenFrame().height));
     EXPECT_EQ(script_->state->acquires, 1);
+    ASSERT_NE(form_->desktopWaitNotice, nullptr) << "no notice while the desktop answered";
+    EXPECT_FALSE(form_->desktopWaitNotice->isVisible()) << "the notice stays over the picture";
     QTest::keyClick(form_.get(), Qt::Key_Escape);
     EXPECT_FALSE(theMainWindow->inCaptureMode());
 }
@@ -581,18 +583,93 @@ TEST_F(MainWindowTest, RefusalSaysHowToAllowAndOffersTheDesktopsDialog) {
     form_->returnToToolBar();
 }
 
-TEST_F(MainWindowTest, EscapeClosesTheRefusalMessage) {
-    script_->state->progress = CaptureProgress::Refused;
+TEST_F(MainWindowTest, EscapeAndReturnCloseTheRefusalMessage) {
+    // The desktop's own dialog opens only when its button is chosen on purpose.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        script_->state->progress = CaptureProgress::Refused;
+        const int created = script_->created;
+        form_->captureButtonClicked();
+        QElapsedTimer t;
+        t.start();
+        while (!messageBox("captureRefusedMessage") && t.elapsed() < 3000) QTest::qWait(20);
+        QMessageBox* box = messageBox("captureRefusedMessage");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+        QTest::keyClick(box, key);
+        QTest::qWait(20);
+        EXPECT_EQ(messageBox("captureRefusedMessage"), nullptr);
+        EXPECT_EQ(script_->created, created + 1) << "the key started the desktop's dialog";
+        EXPECT_FALSE(theMainWindow->inCaptureMode());
+    }
+}
+
+TEST_F(MainWindowTest, WhileTheDesktopAnswersTheUserCanAlwaysGetOut) {
+    // The desktop never answers; the tool bar is out of the picture meanwhile. A notice says
+    // that the program waits, and each way out brings the tool bar back and withdraws the
+    // request; a desktop that never answers ends the wait with a message.
+    form_->setDesktopWaitTimes(100, 60000);
+    QWidget* notice = nullptr;
+    const auto waitForNotice = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (!(form_->desktopWaitNotice && form_->desktopWaitNotice->isVisible()) &&
+               t.elapsed() < 3000)
+            QTest::qWait(10);
+        notice = form_->desktopWaitNotice;
+        return notice && notice->isVisible();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> getOut;
+    };
+    const std::vector<Case> cases = {
+        {"the notice's cancel button",
+         [&] {
+             auto* cancel = notice->findChild<QPushButton*>(QStringLiteral("cancelDesktopWait"));
+             ASSERT_NE(cancel, nullptr);
+             cancel->click();
+         }},
+        {"[Esc] on the notice", [&] { QTest::keyClick(notice, Qt::Key_Escape); }},
+        {"[Esc] on the window", [&] { QTest::keyClick(form_.get(), Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script_->state->progress = CaptureProgress::AwaitingDesktop;
+        script_->state->notify = nullptr;
+        form_->captureButtonClicked();
+        ASSERT_TRUE(waitForNotice());
+        EXPECT_TRUE(form_->awaitingDesktop());
+        ASSERT_TRUE(script_->state->notify);
+        const auto lateAnswer = script_->state->notify;
+        c.getOut();
+        QTest::qWait(20);
+        EXPECT_FALSE(notice->isVisible());
+        EXPECT_FALSE(form_->awaitingDesktop());
+        EXPECT_EQ(form_->currentCapture, nullptr) << "the desktop's request is not withdrawn";
+        expectToolBarState();
+        // An answer that still comes changes nothing.
+        script_->state->progress = CaptureProgress::Working;
+        lateAnswer();
+        QTest::qWait(20);
+        expectToolBarState();
+    }
+
+    // Nobody answers within the limit.
+    form_->setDesktopWaitTimes(100, 400);
+    script_->state->progress = CaptureProgress::AwaitingDesktop;
     form_->captureButtonClicked();
+    ASSERT_TRUE(waitForNotice());
     QElapsedTimer t;
     t.start();
-    while (!messageBox("captureRefusedMessage") && t.elapsed() < 3000) QTest::qWait(20);
-    QMessageBox* box = messageBox("captureRefusedMessage");
+    while (!messageBox("desktopSilentMessage") && t.elapsed() < 3000) QTest::qWait(20);
+    QMessageBox* box = messageBox("desktopSilentMessage");
     ASSERT_NE(box, nullptr);
-    QTest::keyClick(box, Qt::Key_Escape);
-    QTest::qWait(20);
-    EXPECT_EQ(messageBox("captureRefusedMessage"), nullptr);
-    EXPECT_EQ(script_->created, 1) << "[Esc] must not start the desktop's dialog";
+    EXPECT_EQ(box->text(), QStringLiteral("デスクトップから応答がありませんでした"));
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(form_->currentCapture, nullptr);
+    expectToolBarState();
+    box->close();
 }
 
 TEST_F(MainWindowTest, ClosingTheDesktopsDialogReturnsWithoutAMessage) {

@@ -10,11 +10,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/shortcut_keys_window.h"
 #include "main_window/main_window.h"
+#include "session_bus.h"
 #include "shortcuts/fake_shortcuts_portal.h"
 #include "test_application.h"
 
@@ -48,8 +53,7 @@ class DesktopShortcutsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::testApp();
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+        TESSARIN_NEED_SESSION_BUS();
         for (std::size_t i = 0; i < 3; ++i) {
             shortcutLetters[i] = std::string(kDefaultShortcutLetters[i]);
             shortcutKeyCodes[i] = keyCodeOfLetter(shortcutLetters[i]);
@@ -138,19 +142,81 @@ TEST_F(DesktopShortcutsTest, NewLetterIsBoundAndShown) {
     EXPECT_EQ(test::clippedTexts(form4_.get()), "");
 }
 
-// GNOME's custom shortcuts in memory: what the program reads and writes there.
+// KDE Plasma keeps the key it has: the new letter goes through KDE's shortcut service, by
+// Plasma 5's call or Plasma 6's; a service that takes neither is said where the keys show.
+TEST_F(DesktopShortcutsTest, KdeTakesTheNewLetterOrTheWindowSaysItDidNot) {
+    using Kde = FakeShortcutsPortal::Behaviour::Kde;
+    struct Case {
+        const char* name;
+        Kde kde;
+        QString trigger;
+        bool told;
+    };
+    const Case cases[] = {
+        {"Plasma 5", Kde::Plasma5, QStringLiteral("Ctrl+Alt+M"), false},
+        {"Plasma 6", Kde::Plasma6, QStringLiteral("Ctrl+Alt+M"), false},
+        {"neither call", Kde::Refusing, QStringLiteral("Ctrl+Alt+G"), true},
+    };
+    const QString note = QStringLiteral("KDE のショートカット設定に書き込めませんでした");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shortcutLetters[0] = std::string(kDefaultShortcutLetters[0]);
+        shortcutKeyCodes[0] = keyCodeOfLetter(shortcutLetters[0]);
+        form4_ = std::make_unique<ShortcutKeysWindow>();  // with the letters as they are now
+        theShortcutKeysWindow = form4_.get();
+        FakeShortcutsPortal::Behaviour behaviour;
+        behaviour.desktop = FakeShortcutsPortal::Desktop::Plasma527;
+        behaviour.kde = c.kde;
+        PortalOnBus fake(behaviour);
+        ASSERT_TRUE(fake.registered());
+        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        DesktopShortcuts shortcuts(false, nullptr);
+        attach(shortcuts);
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        shortcuts.start();
+        ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::Answered; }));
+        form4_->captureActionRadio->setChecked(true);
+        for (QPushButton* b : form4_->letterButtons) {
+            if (b->text() == QLatin1String("M")) QTest::mouseClick(b, Qt::LeftButton);
+        }
+        ASSERT_TRUE(within(5000, [&] { return fake.portal().log().createSessions == 2; }));
+        ASSERT_TRUE(within(5000, [&] { return shortcuts.portal().status() == Status::Answered; }));
+        EXPECT_EQ(shortcuts.portal().triggers()[0], c.trigger);
+        EXPECT_EQ(form4_->desktopKeyLabels[0]->toolTip().contains(note), c.told)
+            << qPrintable(form4_->desktopKeyLabels[0]->toolTip());
+    }
+}
+
+// GNOME's custom shortcuts in memory: what the program reads and writes there. As dconf does,
+// a write is taken up at once and stored (or dropped) later, when settle() has waited for it;
+// until then a read gives the value asked for.
 class MemoryGnomeShortcuts : public GnomeShortcuts {
   public:
-    Entries read() override { return entries; }
+    Entries read() override {
+        std::lock_guard lock(mutex_);
+        return pending ? *pending : entries;
+    }
     bool write(const Entries& e) override {
+        std::lock_guard lock(mutex_);
         ++writes;
         if (refuse) return false;
-        entries = e;
+        pending = e;
         return true;
     }
+    void settle() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::lock_guard lock(mutex_);
+        if (pending && !dropLater) entries = *pending;
+        pending.reset();
+    }
     Entries entries;
+    std::optional<Entries> pending;
     int writes = 0;
-    bool refuse = false;
+    bool refuse = false;     // refused at once
+    bool dropLater = false;  // taken up, then dropped (dconf could not store it)
+
+  private:
+    std::mutex mutex_;
 };
 
 // GNOME (no shortcuts portal): the window offers GNOME's custom shortcuts, writes them only at
@@ -170,20 +236,37 @@ TEST_F(DesktopShortcutsTest, GnomeShortcutsOnlyWhenAskedAndRemovedAgain) {
 
     QTest::mouseClick(form4_->gnomeAddButton, Qt::LeftButton);
     EXPECT_EQ(gnome->writes, 1);
+    // Shown as registered only once GNOME holds the entries.
+    EXPECT_EQ(shown(*form4_), "未登録;未登録;未登録;");
+    EXPECT_TRUE(within(3000, [&] { return shown(*form4_) == "登録済み;登録済み;登録済み;"; }));
     ASSERT_TRUE(gnome->entries[0]);
     EXPECT_EQ(gnome->entries[0]->binding, "<Control><Alt>g");
     const std::string program = QCoreApplication::applicationFilePath().toStdString();
     EXPECT_EQ(gnome->entries[2]->command, "'" + program + "' --quit");
-    EXPECT_EQ(shown(*form4_), "登録済み;登録済み;登録済み;");
     ASSERT_TRUE(form4_->gnomeRemoveButton->isVisibleTo(form4_.get()));
 
     QTest::mouseClick(form4_->gnomeRemoveButton, Qt::LeftButton);
+    EXPECT_TRUE(within(3000, [&] { return shown(*form4_) == "未登録;未登録;未登録;"; }));
     for (const auto& e : gnome->entries) EXPECT_FALSE(e);
-    EXPECT_EQ(shown(*form4_), "未登録;未登録;未登録;");
 
-    gnome->refuse = true;
-    QTest::mouseClick(form4_->gnomeAddButton, Qt::LeftButton);
-    EXPECT_NE(form4_->findChild<QWidget*>(QStringLiteral("gnomeWriteError")), nullptr);
+    const auto writeError = [&] {
+        return form4_->findChild<QWidget*>(QStringLiteral("gnomeWriteError"));
+    };
+    struct Case {
+        const char* name;
+        bool refuse, dropLater;
+    };
+    for (const Case c :
+         {Case{"refused at once", true, false}, Case{"taken up, then dropped", false, true}}) {
+        SCOPED_TRACE(c.name);
+        gnome->refuse = c.refuse;
+        gnome->dropLater = c.dropLater;
+        QTest::mouseClick(form4_->gnomeAddButton, Qt::LeftButton);
+        EXPECT_TRUE(within(3000, [&] { return writeError() != nullptr; }));
+        EXPECT_EQ(shown(*form4_), "未登録;未登録;未登録;");
+        EXPECT_FALSE(form4_->gnomeRemoveButton->isVisibleTo(form4_.get()));
+        if (QWidget* box = writeError()) delete box;
+    }
     form4_->hide();
 }
 

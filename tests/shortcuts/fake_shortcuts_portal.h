@@ -8,6 +8,8 @@
 // and a thread of its own, and may answer late.
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -19,6 +21,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+#include "shortcuts/kde_key_sequence.h"
 
 struct FakeShortcut {
     QString id;
@@ -65,6 +69,9 @@ class FakeShortcutsPortal : public QObject {
         uint bindAnswer = 0;       // the Response code to BindShortcuts (1: the user declined)
         bool bindNothing = false;  // success, but an empty list: nothing was bound
         int delayMs = 0;           // every method reply and Response comes this late
+        // KDE's shortcut service: Plasma 5's setForeignShortcut, Plasma 6's
+        // setForeignShortcutKeys only, or a service that takes neither.
+        enum class Kde { Plasma5, Plasma6, Refusing } kde = Kde::Plasma5;
     };
     // What the fake saw.
     struct Log {
@@ -223,20 +230,33 @@ class FakeShortcutsPortal : public QObject {
     std::map<QString, std::unique_ptr<FakePortalSession>> sessions_;  // the fake's thread only
 };
 
-// org.kde.KGlobalAccel's setForeignShortcut, handing the key to the fake portal.
-class FakeKGlobalAccel : public QObject {
+// org.kde.KGlobalAccel's setForeignShortcut (Plasma 5) or setForeignShortcutKeys (Plasma 6),
+// handing the key to the fake portal; a call the service does not have is answered as D-Bus
+// answers an unknown method.
+class FakeKGlobalAccel : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.KGlobalAccel")
   public:
-    explicit FakeKGlobalAccel(FakeShortcutsPortal* portal) : portal_(portal) {}
+    using Kde = FakeShortcutsPortal::Behaviour::Kde;
+    FakeKGlobalAccel(FakeShortcutsPortal* portal, Kde kde) : portal_(portal), kde_(kde) {}
   public Q_SLOTS:
     void setForeignShortcut(const QStringList& actionId, const QList<int>& keys) {
+        if (kde_ != Kde::Plasma5) return unknown();
         if (actionId.size() >= 2 && actionId[0] == QLatin1String("Tessarin") && !keys.isEmpty())
             portal_->setKey(actionId[1], keys.first());
     }
+    void setForeignShortcutKeys(const QStringList& actionId,
+                                const QList<tessarin::KdeKeySequence>& keys) {
+        if (kde_ != Kde::Plasma6) return unknown();
+        if (actionId.size() >= 2 && actionId[0] == QLatin1String("Tessarin") && !keys.isEmpty() &&
+            !keys.first().keys.isEmpty())
+            portal_->setKey(actionId[1], keys.first().keys.first());
+    }
 
   private:
+    void unknown() { sendErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method")); }
     FakeShortcutsPortal* portal_;
+    Kde kde_;
 };
 
 // The fake registered as the portal on a connection and a thread of its own.
@@ -247,11 +267,13 @@ class PortalOnBus {
                                              QStringLiteral("fake-shortcuts-portal"))) {
         qDBusRegisterMetaType<FakeShortcut>();
         qDBusRegisterMetaType<QList<FakeShortcut>>();
+        qDBusRegisterMetaType<KdeKeySequence>();
+        qDBusRegisterMetaType<QList<KdeKeySequence>>();
         thread_.start();
         portal_ = new FakeShortcutsPortal(bus_, behaviour);
         portal_->moveToThread(&thread_);
         bus_.registerObject(kPortalPath, portal_, QDBusConnection::ExportAllSlots);
-        kglobalaccel_ = new FakeKGlobalAccel(portal_);
+        kglobalaccel_ = new FakeKGlobalAccel(portal_, behaviour.kde);
         kglobalaccel_->moveToThread(&thread_);
         bus_.registerObject(QStringLiteral("/kglobalaccel"), kglobalaccel_,
                             QDBusConnection::ExportAllSlots);

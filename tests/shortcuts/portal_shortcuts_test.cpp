@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "session_bus.h"
 #include "shortcuts/fake_shortcuts_portal.h"
 
 namespace tessarin {
@@ -55,8 +56,7 @@ class PortalShortcutsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         app();
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+        TESSARIN_NEED_SESSION_BUS();
     }
 };
 

@@ -70,4 +70,9 @@ std::optional<DesktopRect> portalCrop(int pictureWidth, int pictureHeight,
     return crop;
 }
 
+bool portalPartToDeviceSize(int partWidth, int partHeight, int deviceWidth, int deviceHeight) {
+    if (partWidth == deviceWidth && partHeight == deviceHeight) return false;
+    return partWidth >= deviceWidth - 1 && partHeight >= deviceHeight - 1;
+}
+
 }  // namespace tessarin

@@ -29,4 +29,11 @@ std::optional<DesktopRect> portalCrop(int pictureWidth, int pictureHeight,
                                       const std::vector<PortalMonitor>& monitors,
                                       const PortalMonitor& chosen);
 
+// Whether a monitor's part of the picture, cut as portalCrop says, is brought to the monitor's
+// device size: where the picture drew it larger on either side (a monitor at a smaller scale
+// than another), and where a fractional scale left a side a rounding pixel off. Never where
+// it is smaller as a whole (GNOME's physical layout as Qt 6.4 describes it gives a scaled
+// monitor twice its real device size).
+bool portalPartToDeviceSize(int partWidth, int partHeight, int deviceWidth, int deviceHeight);
+
 }  // namespace tessarin

@@ -3,83 +3,75 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace tessarin {
 namespace {
 
-// The file system stamps files from a coarse clock that may lag the one read at the request by
-// a clock tick: a file written right after the request may look a few milliseconds older.
-constexpr long kClockSlackNs = 100'000'000;
+// Larger than any desktop's PNG; a bound for what is read into memory.
+constexpr qint64 kLargestFile = qint64(1) << 31;
 
-bool before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-timespec minusSlack(timespec t) {
-    t.tv_nsec -= kClockSlackNs;
-    if (t.tv_nsec < 0) {
-        t.tv_nsec += 1'000'000'000;
-        --t.tv_sec;
-    }
-    return t;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool ours(const struct stat& s, const timespec& requestedAt) {
-    return S_ISREG(s.st_mode) && s.st_uid == getuid() && s.st_nlink == 1 &&
-           !before(s.st_mtim, minusSlack(requestedAt));
+bool regularOfOurs(const struct stat& s) {
+    return S_ISREG(s.st_mode) && s.st_uid == getuid();
 }
 
 }  // namespace
 
-timespec portalRequestTime() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}
-
-std::optional<PortalFile> readPortalFile(const QString& path, const timespec& requestedAt) {
+PortalFileRead readPortalFile(const QString& path) {
+    PortalFileRead result;
     const QByteArray name = path.toLocal8Bit();
     struct stat named {};
-    if (name.isEmpty() || lstat(name.constData(), &named) != 0 || !ours(named, requestedAt))
-        return std::nullopt;
-    const int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (name.isEmpty()) return result;
+    if (lstat(name.constData(), &named) != 0) {
+        if (errno == ENOENT) result.outcome = PortalFileRead::Outcome::Missing;
+        return result;
+    }
+    if (!regularOfOurs(named)) return result;
+    // O_NONBLOCK: a FIFO put in its place after the check above does not hold the thread.
+    const int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) result.outcome = PortalFileRead::Outcome::Missing;
+        return result;
+    }
     struct stat opened {};
-    std::optional<PortalFile> file;
     // The file opened is the one checked (not replaced in between).
-    if (fstat(fd, &opened) == 0 && sameFile(named, opened) && opened.st_size >= 0 &&
-        opened.st_size < (qint64(1) << 31)) {
+    if (fstat(fd, &opened) == 0 && regularOfOurs(opened) && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino && opened.st_size < kLargestFile) {
         PortalFile f{QByteArray(qsizetype(opened.st_size), Qt::Uninitialized), opened.st_dev,
                      opened.st_ino};
         qsizetype got = 0;
+        bool failed = false;
         while (got < f.bytes.size()) {
             const ssize_t n = read(fd, f.bytes.data() + got, size_t(f.bytes.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
             if (n <= 0) break;
             got += n;
         }
-        if (got == f.bytes.size()) file = std::move(f);
+        if (!failed) {
+            // A file still being written may have been cut short meanwhile: what is there.
+            f.bytes.truncate(got);
+            result.file = std::move(f);
+            result.outcome = PortalFileRead::Outcome::Read;
+        }
     }
     close(fd);
-    return file;
+    return result;
 }
 
 void removePortalFile(const QString& path, const PortalFile& file) {
     const QByteArray name = path.toLocal8Bit();
     struct stat now {};
     if (lstat(name.constData(), &now) == 0 && now.st_dev == file.device &&
-        now.st_ino == file.inode && S_ISREG(now.st_mode))
+        now.st_ino == file.inode && regularOfOurs(now))
         unlink(name.constData());
 }
 
-std::optional<QByteArray> takePortalFile(const QString& path, const timespec& requestedAt) {
-    std::optional<PortalFile> file = readPortalFile(path, requestedAt);
-    if (!file) return std::nullopt;
-    removePortalFile(path, *file);
-    return std::move(file->bytes);
+bool removePortalFile(const QString& path) {
+    const QByteArray name = path.toLocal8Bit();
+    struct stat now {};
+    if (name.isEmpty() || lstat(name.constData(), &now) != 0 || !regularOfOurs(now)) return false;
+    return unlink(name.constData()) == 0;
 }
 
 }  // namespace tessarin

@@ -3,27 +3,32 @@
 #include <sys/types.h>
 #include <QByteArray>
 #include <QString>
-#include <ctime>
-#include <optional>
 
 namespace tessarin {
 
-// The picture file that the desktop portal wrote for one of our requests and named in its
-// answer. Only a file that can be nothing else is touched: a regular file of ours with no
-// other name (not a symlink, not hard-linked), last written at or after `requestedAt` (the
-// wall-clock time the request was sent). Anything else is left alone and gives nothing.
+// The picture file that the desktop portal wrote for one of our requests. Its name comes in
+// the Response of our own request, sent by the portal's bus name: that answer is what makes
+// it ours (the file's time stamp proves nothing: a file server's clock may run behind ours,
+// FAT stamps go by 2 s). Only a regular file of this user is read or removed: never what a
+// symbolic link leads to, never a FIFO, device or folder (none of them opened, so nothing
+// here can hang on them).
 struct PortalFile {
     QByteArray bytes;
     dev_t device = 0;
     ino_t inode = 0;
 };
-std::optional<PortalFile> readPortalFile(const QString& path, const timespec& requestedAt);
+struct PortalFileRead {
+    enum class Outcome {
+        Read,     // `file` holds what is there so far (it may still be being written)
+        Missing,  // no such name yet
+        Refused,  // not a regular file of ours, or unreadable
+    } outcome = Outcome::Refused;
+    PortalFile file;
+};
+PortalFileRead readPortalFile(const QString& path);
 // Removes it, while its name still leads to that same file.
 void removePortalFile(const QString& path, const PortalFile& file);
-// Both: the bytes, and the file gone.
-std::optional<QByteArray> takePortalFile(const QString& path, const timespec& requestedAt);
-
-// The wall-clock time now, to pass as requestedAt.
-timespec portalRequestTime();
+// Removes the regular file of ours at `path`, whatever it holds; false when there is none.
+bool removePortalFile(const QString& path);
 
 }  // namespace tessarin

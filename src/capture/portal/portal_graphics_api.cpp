@@ -128,10 +128,9 @@ class PortalScreenGrabber : public ScreenGrabber {
     }
 
     // The chosen monitor's part; where the picture drew the monitor larger than its own pixels
-    // (logical layout, a monitor at a smaller scale than another), brought down to its device
-    // size. Never enlarged: under GNOME's physical layout Qt 6.4 gives a scaled monitor its
-    // pixel size as logical size, and so twice its real device size. With the interactive
-    // dialog, whatever the user took. A picture of just this monitor is kept as it is.
+    // (logical layout, a monitor at a smaller scale than another) or a rounding pixel off,
+    // brought to its device size (portalPartToDeviceSize). With the interactive dialog,
+    // whatever the user took. A picture of just this monitor is kept as it is.
     QImage cropped(const QImage& picture) const {
         const auto crop = portalCrop(picture.width(), picture.height(), monitors_, chosen_);
         if (!crop) return interactive_ ? picture : QImage();
@@ -139,7 +138,8 @@ class PortalScreenGrabber : public ScreenGrabber {
             crop->height == picture.height())
             return picture;
         QImage part = picture.copy(crop->left, crop->top, crop->width, crop->height);
-        if (part.width() > chosen_.deviceWidth && part.height() > chosen_.deviceHeight) {
+        if (portalPartToDeviceSize(part.width(), part.height(), chosen_.deviceWidth,
+                                   chosen_.deviceHeight)) {
             part = part.scaled(chosen_.deviceWidth, chosen_.deviceHeight, Qt::IgnoreAspectRatio,
                                Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_RGB32);
@@ -164,6 +164,8 @@ class PortalGraphicsApi : public CpuGraphicsApi {
   public:
     PortalGraphicsApi(QDBusConnection bus, std::vector<PortalMonitor> monitors, bool interactive)
         : bus_(std::move(bus)), monitors_(std::move(monitors)), interactive_(interactive) {}
+
+    bool asksTheDesktop() const override { return true; }
 
   protected:
     // Nothing is asked of the portal here (asking would wait on it): a portal that is not

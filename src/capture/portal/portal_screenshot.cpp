@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "capture/portal/portal_answer_listener.h"
 #include "capture/portal/portal_file.h"
 #include "desktop/portal_request.h"
 
@@ -23,12 +24,12 @@ using namespace portal;
 
 namespace {
 const QString kScreenshot = QStringLiteral("org.freedesktop.portal.Screenshot");
-const QString kResponse = QStringLiteral("Response");
 const QString kPermissionStore = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
 // The call only hands back the request's path; nothing waits on it, so a portal that is
 // started by this call on a busy machine gets D-Bus's usual time to answer.
 constexpr int kRequestTimeoutMs = 25000;
-// How long a picture file that does not decode yet is given to be written to its end.
+// How long a picture file that is not there yet, or does not decode yet, is given to be
+// written to its end.
 constexpr int kPictureTries = 40;
 constexpr int kPictureRetryMs = 50;
 }  // namespace
@@ -42,14 +43,15 @@ PortalScreenshot::~PortalScreenshot() {
 
 void PortalScreenshot::listen(const QString& path) {
     requestPath_ = path;
-    bus_.connect(kService, requestPath_, kRequest, kResponse, this,
-                 SLOT(response(uint, QVariantMap)));
+    if (listener_) return listener_->moveTo(path);
+    listener_ = new PortalAnswerListener(
+        bus_, path, [this](uint code, const QVariantMap& results) { response(code, results); });
 }
 
 void PortalScreenshot::stopListening() {
-    if (requestPath_.isEmpty()) return;
-    bus_.disconnect(kService, requestPath_, kRequest, kResponse, this,
-                    SLOT(response(uint, QVariantMap)));
+    // An answer that still comes has its file removed, and nothing more.
+    if (listener_) listener_->abandon();
+    listener_ = nullptr;
 }
 
 void PortalScreenshot::request() {
@@ -79,7 +81,6 @@ void PortalScreenshot::request() {
     options.insert(QStringLiteral("interactive"), interactive_);
     options.insert(QStringLiteral("modal"), false);
     call << QString() << options;
-    requestedAt_ = portalRequestTime();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kRequestTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* w) { handleReturned(w); });
@@ -99,12 +100,17 @@ void PortalScreenshot::handleReturned(QDBusPendingCallWatcher* call) {
 
 void PortalScreenshot::cancel() {
     if (state_ != State::Waiting) return;
+    const bool unanswered = listener_ != nullptr;
     stopListening();
     // Closes the desktop's question or dialog, if it is still open; no answer is wanted.
-    if (!requestPath_.isEmpty() && bus_.isConnected()) {
+    if (unanswered && !requestPath_.isEmpty() && bus_.isConnected()) {
         bus_.send(QDBusMessage::createMethodCall(kService, requestPath_, kRequest,
                                                  QStringLiteral("Close")));
     }
+    // A picture being read is not wanted either: its file goes now (a read in a thread of the
+    // pool finds it gone or keeps what it had open).
+    removeAnsweredPortalFile(pictureFile_);
+    pictureFile_.clear();
     state_ = State::Failed;
     finished_ = nullptr;
 }
@@ -112,6 +118,7 @@ void PortalScreenshot::cancel() {
 void PortalScreenshot::finish(State state) {
     stopListening();
     requestPath_.clear();
+    pictureFile_.clear();
     state_ = state;
     if (finished_) {
         auto finished = std::move(finished_);
@@ -121,6 +128,7 @@ void PortalScreenshot::finish(State state) {
 }
 
 void PortalScreenshot::response(uint code, const QVariantMap& results) {
+    listener_ = nullptr;  // it has done its work and goes
     if (state_ != State::Waiting) return;
     answered_ = true;
     // 1: the user cancelled the desktop's dialog (KDE also answers 1 when its screenshot failed).
@@ -141,8 +149,10 @@ void PortalScreenshot::response(uint code, const QVariantMap& results) {
     // Only a local file: the portal writes the picture and hands us its name.
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) return finish(State::Failed);
-    stopListening();
-    takePicture(uri.toLocalFile(), kPictureTries);
+    // The portal named this file for our request: it is ours to read and remove, whatever its
+    // time stamp says.
+    pictureFile_ = uri.toLocalFile();
+    takePicture(pictureFile_, kPictureTries);
 }
 
 namespace {
@@ -183,21 +193,33 @@ void PortalScreenshot::takePicture(const QString& path, int triesLeft) {
                 }
             });
     watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, path, requestedAt = requestedAt_,
-                                          lastTry = triesLeft <= 1] {
+    QThreadPool::globalInstance()->start([promise, path, lastTry = triesLeft <= 1] {
         promise->start();
-        const std::optional<PortalFile> file = readPortalFile(path, requestedAt);
+        const PortalFileRead file = readPortalFile(path);
         DecodedFile decoded;
-        if (file) {
-            decoded.picture = QImage::fromData(file->bytes).convertToFormat(QImage::Format_RGB32);
-            decoded.outcome = !decoded.picture.isNull() ? DecodedFile::Outcome::Picture
-                              : lastTry                 ? DecodedFile::Outcome::Failed
-                                                        : DecodedFile::Outcome::NotYet;
+        switch (file.outcome) {
+            case PortalFileRead::Outcome::Read:
+                decoded.picture =
+                    QImage::fromData(file.file.bytes).convertToFormat(QImage::Format_RGB32);
+                decoded.outcome = !decoded.picture.isNull() ? DecodedFile::Outcome::Picture
+                                  : lastTry                 ? DecodedFile::Outcome::Failed
+                                                            : DecodedFile::Outcome::NotYet;
+                break;
+            case PortalFileRead::Outcome::Missing:
+                // Named before the file system shows it (a file server, a slow disk).
+                decoded.outcome =
+                    lastTry ? DecodedFile::Outcome::Failed : DecodedFile::Outcome::NotYet;
+                break;
+            case PortalFileRead::Outcome::Refused:
+                decoded.outcome = DecodedFile::Outcome::Failed;
+                break;
         }
         promise->addResult(decoded);
         // Off the way to the picture on screen: the file goes after the picture is handed
-        // over (and also when it never decoded).
-        if (file && decoded.outcome != DecodedFile::Outcome::NotYet) removePortalFile(path, *file);
+        // over, and also when it never decoded.
+        if (file.outcome == PortalFileRead::Outcome::Read &&
+            decoded.outcome != DecodedFile::Outcome::NotYet)
+            removePortalFile(path, file.file);
         promise->finish();
     });
 }

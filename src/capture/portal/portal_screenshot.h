@@ -3,9 +3,9 @@
 #include <QDBusConnection>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
-#include <ctime>
 #include <functional>
 
 class QDBusPendingCallWatcher;
@@ -13,11 +13,14 @@ class QDBusServiceWatcher;
 
 namespace tessarin {
 
+class PortalAnswerListener;
+
 // One screenshot through the desktop portal (org.freedesktop.portal.Screenshot, as GNOME and
 // KDE offer it): one conversation, owned by this object. Every step answers through the event
 // loop, however long the desktop (or the user it asks) takes; nothing here waits. The picture
 // file the portal writes is read and removed. Destroying the object, or cancel(), ends the
-// conversation: a later answer is dropped unread.
+// conversation: a later answer is not read, but the file it names is still removed
+// (PortalAnswerListener).
 class PortalScreenshot : public QObject {
     Q_OBJECT
   public:
@@ -39,10 +42,10 @@ class PortalScreenshot : public QObject {
     void setFinished(std::function<void()> finished) { finished_ = std::move(finished); }
 
   private Q_SLOTS:
-    void response(uint code, const QVariantMap& results);
     void permissionLookedUp(QDBusPendingCallWatcher* call);
 
   private:
+    void response(uint code, const QVariantMap& results);
     void handleReturned(QDBusPendingCallWatcher* call);
     void listen(const QString& path);
     void stopListening();
@@ -56,7 +59,9 @@ class PortalScreenshot : public QObject {
     State state_ = State::Idle;
     bool answered_ = false;
     QString requestPath_;
-    timespec requestedAt_{};
+    // The file the portal named, while it is being read.
+    QString pictureFile_;
+    QPointer<PortalAnswerListener> listener_;
     QImage picture_;
     QDBusServiceWatcher* portalGone_ = nullptr;
     std::function<void()> finished_;

@@ -90,6 +90,8 @@ class GioGnomeShortcuts : public GnomeShortcuts {
         return ok;
     }
 
+    void settle() override { g_settings_sync(); }
+
     bool kept() const {
         GObject* backend = nullptr;
         g_object_get(list_.get(), "backend", &backend, nullptr);

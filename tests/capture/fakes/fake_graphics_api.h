@@ -40,6 +40,7 @@ struct FakeState {
     CaptureProgress progress = CaptureProgress::Working;
     std::function<void()> notify;
     std::deque<FakeFrame> answer;
+    bool asksTheDesktop = false;
 };
 
 // A scriptable GraphicsApi: any step can fail, frames come from a queue, and it counts the
@@ -90,6 +91,7 @@ class FakeGraphicsApi : public GraphicsApi {
     GraphicsResult releaseFrame(GraphicsRef& duplication) override;
     CaptureProgress progress(GraphicsRef& duplication) override;
     void setNotify(GraphicsRef& duplication, std::function<void()> notify) override;
+    bool asksTheDesktop() const override { return state_->asksTheDesktop; }
 
   private:
     GraphicsResult scripted(Step step);

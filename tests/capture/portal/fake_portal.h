@@ -49,6 +49,7 @@ struct Answer {
     int delayMs = 0;
     int failFirst = 0;        // calls answered 1 (failed, as KDE's portal does) before this answer
     int completeAfterMs = 0;  // the file is half written at the answer, whole this much later
+    bool answersAfterClose = false;  // the answer was on its way when the request was closed
 };
 
 // The portal's request object: Close() ends it without an answer.
@@ -97,7 +98,7 @@ class FakePortal : public QObject {
 
   private:
     void respond(const QString& path) {
-        if (request_.closed) return;
+        if (request_.closed && !answer_.answersAfterClose) return;
         QString uri;
         const uint code = calls <= answer_.failFirst ? 1 : answer_.code;
         const bool failedFirst = code != answer_.code;
@@ -114,9 +115,9 @@ class FakePortal : public QObject {
                 const QByteArray whole = file.readAll();
                 file.close();
                 const auto write = [name = written](const QByteArray& bytes) {
+                    // Into the file it made, never a new one once the file is removed.
                     QFile f(name);
-                    f.open(QIODevice::WriteOnly);
-                    f.write(bytes);
+                    if (f.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) f.write(bytes);
                 };
                 write(whole.left(whole.size() / 2));
                 QTimer::singleShot(answer_.completeAfterMs, this, [write, whole] { write(whole); });

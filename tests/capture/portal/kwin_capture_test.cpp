@@ -16,6 +16,7 @@
 #include "capture/kwin/kwin_screenshot.h"
 #include "capture/portal/portal_graphics_api.h"
 #include "fake_portal.h"
+#include "session_bus.h"
 
 namespace tessarin {
 namespace {
@@ -152,8 +153,7 @@ class KWinCapture : public ::testing::Test {
   protected:
     void SetUp() override {
         app();
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+        TESSARIN_NEED_SESSION_BUS();
         // The fake's writer may write into a pipe that the capture has given up, as KWin's
         // does (KWin ignores the signal too).
         std::signal(SIGPIPE, SIG_IGN);

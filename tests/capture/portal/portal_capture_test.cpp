@@ -2,7 +2,9 @@
 // under dbus-run-session); tests/e2e/desktop_capture_e2e.sh runs it against GNOME's and KDE's.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -21,13 +23,17 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "capture/desktop_duplication.h"
 #include "capture/portal/portal_crop.h"
 #include "capture/portal/portal_file.h"
 #include "capture/portal/portal_graphics_api.h"
+#include "capture/portal/portal_screenshot.h"
 #include "fake_portal.h"
+#include "session_bus.h"
 
 namespace tessarin {
 namespace {
@@ -43,6 +49,18 @@ bool goneWithin(const QString& path, int ms) {
     return true;
 }
 
+// Runs the event loop until `done` (true) or `ms` have passed (false).
+template <class Done>
+bool runUntil(int ms, Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 std::vector<PortalMonitor> oneMonitor(int w, int h) {
     return {{{0, 0, w, h}, w, h}};
 }
@@ -51,8 +69,7 @@ class PortalCapture : public ::testing::Test {
   protected:
     void SetUp() override {
         app();
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus (run under dbus-run-session)";
+        TESSARIN_NEED_SESSION_BUS();
         ASSERT_TRUE(dir_.isValid());
         desktop_ = knownPicture(160, 48);
     }
@@ -82,6 +99,20 @@ TEST_F(PortalCapture, TheChosenMonitorsPartOfThePortalsPictureAndTheFileRemoved)
     }
     EXPECT_FALSE(fake.portal().interactive) << "the portal must not open its own dialog";
     EXPECT_EQ(fake.portal().calls, 2);
+}
+
+TEST_F(PortalCapture, AMonitorAtAFractionalScaleComesAtItsOwnSize) {
+    // A laptop at 175 % (2880 x 1800 device, 1646 x 1029 logical pixels) beside a monitor at
+    // 100 %, in logical layout: the picture draws the laptop 2880 x 1801.
+    const std::vector<PortalMonitor> monitors = {{{0, 0, 1646, 1029}, 2880, 1800},
+                                                 {{1646, 0, 1920, 1080}, 1920, 1080}};
+    ASSERT_EQ(portalCrop(6240, 1890, monitors, monitors[0]), (DesktopRect{0, 0, 2880, 1801}));
+    PortalOnBus fake({0, knownPicture(6240, 1890)}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    auto c = capture(monitors, 0);
+    ASSERT_TRUE(frameWithin(*c, 10000));
+    EXPECT_EQ(c->lastFrame()->width(), 2880);
+    EXPECT_EQ(c->lastFrame()->height(), 1800);
 }
 
 TEST_F(PortalCapture, TheDesktopsOwnDialogKeepsWhatTheUserTook) {
@@ -127,24 +158,167 @@ TEST_F(PortalCapture, AFileStillBeingWrittenIsReadAgain) {
     EXPECT_TRUE(goneWithin(slow.portal().written, 2000)) << "the portal's file is left behind";
 }
 
-TEST_F(PortalCapture, GivenUpWhilePictureIsDecodedNothingArrivesAndTheFileGoes) {
-    // A whole desktop's PNG, whose decoding takes a while in its thread.
-    const QImage large = knownPicture(1920, 1080);
-    PortalOnBus fake({0, large}, dir_.path());
-    ASSERT_TRUE(fake.registered());
-    {
-        auto c = capture(oneMonitor(1920, 1080));
-        EXPECT_FALSE(c->takeFrame());
-        QElapsedTimer clock;
-        clock.start();
-        while (fake.portal().written.isEmpty() && clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // The answer reaches this thread (through Qt's D-Bus thread) and is taken in, the
-        // decoding starts; then the capture is given up.
-        QThread::msleep(50);
-        QCoreApplication::processEvents();
+TEST_F(PortalCapture, GivenUpAtAnyMomentNothingArrivesAndThePortalsFileGoes) {
+    // Whenever the capture is given up (cancelled, or destroyed as when the main window drops
+    // it),
+    // the file the portal writes for the request is removed, and no picture arrives.
+    enum class Moment { AfterTheCall, AtTheAnswer, WhileTheFileIsWritten };
+    struct Case {
+        const char* name;
+        Answer answer;
+        Moment moment;
+        bool destroyed;
+    };
+    Answer onItsWay{0, desktop_, {}, 300};
+    onItsWay.answersAfterClose = true;  // Close comes too late to stop it
+    const Answer large{0, knownPicture(1920, 1080)};
+    Answer unfinished{0, desktop_};
+    unfinished.completeAfterMs = 1000;
+    const Case cases[] = {
+        {"cancelled before an answer on its way", onItsWay, Moment::AfterTheCall, false},
+        {"destroyed before an answer on its way", onItsWay, Moment::AfterTheCall, true},
+        {"cancelled as the answer is sent", large, Moment::AtTheAnswer, false},
+        {"destroyed as the answer is sent", large, Moment::AtTheAnswer, true},
+        {"cancelled while the file is still written", unfinished, Moment::WhileTheFileIsWritten,
+         false},
+        {"destroyed while the file is still written", unfinished, Moment::WhileTheFileIsWritten,
+         true},
+    };
+    for (const Case& c : cases) {
+        PortalOnBus fake(c.answer, dir_.path());
+        ASSERT_TRUE(fake.registered()) << c.name;
+        auto shot = std::make_unique<PortalScreenshot>(QDBusConnection::sessionBus(), false);
+        bool arrived = false;
+        shot->setFinished([&] { arrived = true; });
+        shot->request();
+        switch (c.moment) {
+            case Moment::AfterTheCall:
+                runUntil(5000, [&] { return fake.portal().calls > 0; });
+                break;
+            case Moment::AtTheAnswer:
+                // The portal has written the file and sent its answer, which is on its way.
+                runUntil(5000, [&] { return !fake.portal().written.isEmpty(); });
+                break;
+            case Moment::WhileTheFileIsWritten:
+                runUntil(5000, [&] { return !fake.portal().written.isEmpty(); });
+                runUntil(200, [] { return false; });  // read, found unfinished, read again
+                break;
+        }
+        ASSERT_EQ(shot->state(), PortalScreenshot::State::Waiting) << c.name;
+        if (c.destroyed) {
+            shot.reset();
+        } else {
+            shot->cancel();
+        }
+        ASSERT_TRUE(runUntil(5000, [&] { return !fake.portal().written.isEmpty(); }))
+            << c.name << ": the portal wrote nothing";
+        EXPECT_TRUE(goneWithin(fake.portal().written, 5000))
+            << c.name << ": the portal's file is left behind";
+        // Past the file's completion: nothing brings it back, nothing arrives.
+        runUntil(1200, [] { return false; });
+        EXPECT_FALSE(QFile::exists(fake.portal().written)) << c.name;
+        EXPECT_FALSE(arrived) << c.name;
+        if (shot) {
+            EXPECT_EQ(shot->state(), PortalScreenshot::State::Failed) << c.name;
+        }
     }
-    EXPECT_TRUE(goneWithin(fake.portal().written, 3000)) << "the portal's file is left behind";
+}
+
+TEST_F(PortalCapture, TheFileThePortalNamesIsReadAndRemovedOrLeftAlone) {
+    // The portal names a file for our request; what is found under that name.
+    const QString named = dir_.filePath(QStringLiteral("Screenshot.png"));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(desktop_.save(&buffer, "PNG"));
+    }
+    const QString target = dir_.filePath(QStringLiteral("target.png"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto stampedAgo = [&](int seconds) {
+        return [&, seconds] {
+            write(named, png);
+            QFile f(named);
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
+                          QFileDevice::FileModificationTime);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // at the request
+        std::function<void()> later;   // 300 ms after the answer
+        PortalScreenshot::State want;
+        bool namedLeft;  // whether something is left under the name
+    };
+    const std::vector<Case> cases = {
+        {"stamped by a file server's clock an hour behind",
+         stampedAgo(3600),
+         {},
+         PortalScreenshot::State::Done,
+         false},
+        {"stamped 2 s early (FAT's coarse stamps)",
+         stampedAgo(2),
+         {},
+         PortalScreenshot::State::Done,
+         false},
+        {"not there yet at the answer",
+         {},
+         [&] { write(named, png); },
+         PortalScreenshot::State::Done,
+         false},
+        {"half written at the answer", [&] { write(named, png.left(png.size() / 2)); },
+         [&] { write(named, png); }, PortalScreenshot::State::Done, false},
+        {"never a picture (removed all the same)",
+         [&] { write(named, "not a picture"); },
+         {},
+         PortalScreenshot::State::Failed,
+         false},
+        {"never there", {}, {}, PortalScreenshot::State::Failed, false},
+        {"a symbolic link (neither it nor its target touched)",
+         [&] {
+             write(target, png);
+             QFile::link(target, named);
+         },
+         {},
+         PortalScreenshot::State::Failed,
+         true},
+        {"a FIFO (not waited on, not removed)",
+         [&] { ASSERT_EQ(mkfifo(QFile::encodeName(named).constData(), 0600), 0); },
+         {},
+         PortalScreenshot::State::Failed,
+         true},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(named);
+        QFile::remove(target);
+        Answer answer{0, {}, named};
+        PortalOnBus fake(answer, dir_.path());
+        ASSERT_TRUE(fake.registered()) << c.name;
+        if (c.before) c.before();
+        PortalScreenshot shot(QDBusConnection::sessionBus(), false);
+        bool finished = false;
+        shot.setFinished([&] { finished = true; });
+        shot.request();
+        if (c.later) QTimer::singleShot(300, c.later);
+        EXPECT_TRUE(runUntil(15000, [&] { return finished; })) << c.name;
+        EXPECT_EQ(shot.state(), c.want) << c.name;
+        if (c.want == PortalScreenshot::State::Done) {
+            EXPECT_EQ(shot.picture().convertToFormat(QImage::Format_RGB32), desktop_) << c.name;
+        }
+        if (c.namedLeft) {
+            EXPECT_TRUE(QFileInfo(named).exists() || QFileInfo(named).isSymLink()) << c.name;
+        } else {
+            // Removed once the picture is handed over, a moment after the answer.
+            EXPECT_TRUE(goneWithin(named, 2000)) << c.name;
+        }
+        if (c.namedLeft && QFileInfo(named).isSymLink()) {
+            EXPECT_TRUE(QFile::exists(target)) << c.name << ": the link's target was removed";
+        }
+    }
 }
 
 TEST_F(PortalCapture, AFailureTheDesktopAnswersIsAskedOnceMore) {
@@ -184,14 +358,13 @@ TEST_F(PortalCapture, RefusalsAreFinalAndFailuresAskedOnceMore) {
          {0, {}, dir_.filePath(QStringLiteral("gone.png"))},
          {},
          CaptureProgress::Failed},
-        {"a file older than the request", {0, {}, old}, {}, CaptureProgress::Failed},
     };
     for (const Case& c : cases) {
         PortalOnBus fake(c.answer, dir_.path(), c.stored);
         ASSERT_TRUE(fake.registered()) << c.name;
         auto capture_ = capture(oneMonitor(160, 48));
         ASSERT_TRUE(capture_->isCreated()) << c.name;
-        EXPECT_FALSE(frameWithin(*capture_, 5000)) << c.name;
+        EXPECT_FALSE(frameWithin(*capture_, 15000)) << c.name;
         EXPECT_EQ(capture_->progress(), c.want) << c.name;
         // Asking again sends nothing more.
         EXPECT_FALSE(capture_->takeFrame()) << c.name;
@@ -218,6 +391,8 @@ TEST_F(PortalCapture, ALateAnswerIsDroppedAndTheRequestClosed) {
     while (fake.portal().request_.closed == 0 && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(fake.portal().request_.closed, 1);
+    // Past the moment the portal would have answered: it was told to stop in time.
+    runUntil(600, [] { return false; });
     EXPECT_TRUE(fake.portal().written.isEmpty()) << "the portal was not told to stop";
 }
 
@@ -228,7 +403,9 @@ TEST_F(PortalCapture, WithoutAPortalTheRequestFails) {
     EXPECT_EQ(c->progress(), CaptureProgress::Failed);
 }
 
-TEST(PortalFile, OnlyTheFileMadeForTheRequestIsTakenAndRemoved) {
+TEST(PortalFile, OnlyARegularFileOfOursIsReadOrRemoved) {
+    // The portal's answer names the file; its time stamp is not looked at (a file server's
+    // clock, FAT's 2 s stamps). What a name may lead to instead of the portal's file:
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray content("picture bytes");
@@ -238,46 +415,87 @@ TEST(PortalFile, OnlyTheFileMadeForTheRequestIsTakenAndRemoved) {
         f.write(content);
         return f.fileName();
     };
-    const QString before = write(QStringLiteral("before.png"));
-    const timespec requestedAt = portalRequestTime();
-    const QString target = write(QStringLiteral("target.png"));
-    QFile::link(target, dir.filePath(QStringLiteral("link.png")));
-    const QString linked = write(QStringLiteral("linked.png"));
-    ASSERT_EQ(
-        ::link(QFile::encodeName(linked).constData(),
-               QFile::encodeName(dir.filePath(QStringLiteral("second-name.png"))).constData()),
-        0);
-    QDir(dir.path()).mkdir(QStringLiteral("folder.png"));
-    const QString fresh = write(QStringLiteral("fresh.png"));
+    const QString old = write(QStringLiteral("old.png"));
     {
-        QFile f(before);
+        QFile f(old);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                      QFileDevice::FileModificationTime);
     }
+    const QString target = write(QStringLiteral("target.png"));
+    const QString link = dir.filePath(QStringLiteral("link.png"));
+    QFile::link(target, link);
+    const QString linked = write(QStringLiteral("linked.png"));
+    const QString secondName = dir.filePath(QStringLiteral("second-name.png"));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(linked).constData(), QFile::encodeName(secondName).constData()),
+        0);
+    const QString folder = dir.filePath(QStringLiteral("folder.png"));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.png"));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString fresh = write(QStringLiteral("fresh.png"));
+    using Outcome = PortalFileRead::Outcome;
     struct Case {
         const char* name;
         QString path;
-        bool taken;
+        Outcome want;
     };
     const Case cases[] = {
-        {"written before the request", before, false},
-        {"a symbolic link", dir.filePath(QStringLiteral("link.png")), false},
-        {"a file with a second name", linked, false},
-        {"a folder", dir.filePath(QStringLiteral("folder.png")), false},
-        {"no such file", dir.filePath(QStringLiteral("none.png")), false},
-        {"the portal's new file", fresh, true},
+        {"stamped an hour ago", old, Outcome::Read},
+        {"a symbolic link", link, Outcome::Refused},
+        {"a file with a second name (only the portal's name goes)", linked, Outcome::Read},
+        {"a folder", folder, Outcome::Refused},
+        {"a FIFO (not opened: nothing writes to it)", fifo, Outcome::Refused},
+        {"no such file (yet)", dir.filePath(QStringLiteral("none.png")), Outcome::Missing},
+        {"the portal's new file", fresh, Outcome::Read},
     };
     for (const Case& c : cases) {
-        const std::optional<QByteArray> bytes = takePortalFile(c.path, requestedAt);
-        EXPECT_EQ(bytes.has_value(), c.taken) << c.name;
-        if (c.taken) {
-            EXPECT_EQ(*bytes, content) << c.name;
+        const PortalFileRead read = readPortalFile(c.path);
+        EXPECT_EQ(read.outcome, c.want) << c.name;
+        if (read.outcome == Outcome::Read) {
+            EXPECT_EQ(read.file.bytes, content) << c.name;
+            removePortalFile(c.path, read.file);
+        } else {
+            EXPECT_FALSE(removePortalFile(c.path)) << c.name;
         }
         EXPECT_EQ(QFileInfo(c.path).exists() || QFileInfo(c.path).isSymLink(),
-                  !c.taken && c.path != dir.filePath(QStringLiteral("none.png")))
+                  c.want == Outcome::Refused)
             << c.name;
     }
     EXPECT_TRUE(QFile::exists(target)) << "the link's target was removed";
+    EXPECT_TRUE(QFile::exists(secondName)) << "the file's other name was removed";
+    // Removed by name only while the name still leads to the file that was read.
+    const QString replaced = write(QStringLiteral("replaced.png"));
+    const PortalFileRead read = readPortalFile(replaced);
+    ASSERT_EQ(read.outcome, Outcome::Read);
+    // Another file put in its place (made while the first still exists: not its inode).
+    const QString other = write(QStringLiteral("other.png"));
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(other).constData(), QFile::encodeName(replaced).constData()), 0);
+    removePortalFile(replaced, read.file);
+    EXPECT_TRUE(QFile::exists(replaced)) << "a file put in its place was removed";
+}
+
+TEST(PortalCrop, APartIsBroughtToTheMonitorsSizeUnlessSmallerAsAWhole) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool scaled;
+    };
+    // A 2880 x 1800 monitor.
+    const Case cases[] = {
+        {"its own size", 2880, 1800, false},
+        {"drawn at twice its scale", 5760, 3600, true},
+        {"a pixel taller (175 %)", 2880, 1801, true},
+        {"a pixel wider", 2881, 1800, true},
+        {"a pixel wider, a pixel lower", 2881, 1799, true},
+        {"a pixel narrower", 2879, 1800, true},
+        {"half its size (GNOME's physical layout through Qt 6.4)", 1440, 900, false},
+        {"larger across, much lower", 3000, 1000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(portalPartToDeviceSize(c.width, c.height, 2880, 1800), c.scaled) << c.name;
 }
 
 TEST(PortalCrop, Cases) {

@@ -100,6 +100,7 @@ TEST_F(GnomeShortcutsTest, WritesOnlyItsOwnEntriesAndRemovesThemAgain) {
     for (int i = 0; i < 3; ++i) wanted[std::size_t(i)] = gnomeEntry(i, program, "GSX"[i]);
     ASSERT_TRUE(gnome->write(wanted));
     ASSERT_TRUE(gnome->write(wanted));  // again: no second copy in the list
+    gnome->settle();                    // what the settings hold from here on
 
     EXPECT_EQ(list(), (std::vector<std::string>{kUserPath, gnomeEntryPath(0), gnomeEntryPath(1),
                                                 gnomeEntryPath(2)}));
