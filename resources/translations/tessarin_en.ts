@@ -262,6 +262,18 @@ Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture 
         <source>%1 をコピーしました</source>
         <translation>Copied %1</translation>
     </message>
+    <message>
+        <source>デスクトップの応答を待っています</source>
+        <translation>Waiting for the desktop to answer</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>デスクトップから応答がありませんでした</source>
+        <translation>The desktop did not answer</translation>
+    </message>
 </context>
 <context>
     <name>tessarin::MarkupTools</name>
@@ -430,16 +442,6 @@ Or press &quot;Use the desktop&apos;s screenshot tool&quot; to take the picture 
     <message>
         <source>すべてのピンを閉じる</source>
         <translation>Close all pins</translation>
-        <source>デスクトップの応答を待っています</source>
-        <translation>Waiting for the desktop to answer</translation>
-    </message>
-    <message>
-        <source>キャンセル</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>デスクトップから応答がありませんでした</source>
-        <translation>The desktop did not answer</translation>
     </message>
 </context>
 <context>
