@@ -103,6 +103,48 @@ same_picture() {
 # framed_pixels PICTURE SIZE X Y: whether the picture equals the reference's SIZE x SIZE pixels
 # at X,Y or within 3 pixels of it (Qt's logical units need not fall on whole pixels, so the
 # frame's place is an estimate); prints the place where it does
+# pixel FILE X Y: the pixel's colour as #RRGGBB.
+pixel() {
+    convert "$1" -alpha off -crop "1x1+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
+        tail -n 1 | grep -o '#[0-9A-F]\{6\}' | head -n 1
+}
+
+# Mark-up and a pin, from capture mode with the frame at X,Y (screen pixels, SIZE a side; CLIP
+# the plain copy): a redaction box drawn in the frame is black in the copied pixels, the rest is
+# the plain copy's; [F3] pins them at the frame's place, which the screen then shows.
+markup_and_pin() {
+    local name=$1 dpi=$2 clip=$3 size=$4 x=$5 y=$6 marked
+    marked=$art/marked-$dpi.png
+    xdotool key d
+    sleep 0.3
+    xdotool mousemove $((x + size / 4)) $((y + size / 4)) mousedown 1
+    xdotool mousemove $((x + size / 2)) $((y + size / 2))
+    xdotool mousemove $((x + size * 3 / 4)) $((y + size * 3 / 4)) mouseup 1
+    sleep 0.5
+    xdotool key F1
+    sleep 1.5
+    if ! timeout 10 xclip -selection clipboard -t image/png -o >"$marked"; then
+        bad "$name: mark-up: no picture on the clipboard after [F1]"
+    elif [ "$(pixel "$marked" $((size / 2)) $((size / 2)))" != "#000000" ] ||
+        [ "$(pixel "$marked" 2 2)" != "$(pixel "$clip" 2 2)" ]; then
+        bad "$name: mark-up: the copied pixels are not black under the redaction and the screen's beside it ($(pixel "$marked" $((size / 2)) $((size / 2))), $(pixel "$marked" 2 2) for $(pixel "$clip" 2 2))"
+    else
+        ok "$name: mark-up: a redaction is black in the copied pixels, the rest is the screen's"
+    fi
+    xdotool key Return
+    sleep 0.5
+    xdotool key F3
+    sleep 2
+    import -window root -depth 8 -crop "${size}x${size}+$x+$y" +repage "$art/pin-$dpi.png"
+    local n
+    n=$(compare -metric AE "$art/pin-$dpi.png" "$marked" null: 2>&1 || true)
+    if [ "$n" = 0 ]; then
+        ok "$name: [F3] pins the marked pixels where the frame was"
+    else
+        bad "$name: [F3]: the screen at the frame's place differs from the marked pixels in $n pixels"
+    fi
+}
+
 framed_pixels() {
     local pic=$1 size=$2 x=$3 y=$4 dx dy n
     convert "$pic" -alpha off -type TrueColor "$work/pic.png"
@@ -262,6 +304,9 @@ run_at_dpi() {
     fi
     xdotool key Return  # the confirmation message
     sleep 0.5
+    if [ -n "$at" ]; then
+        markup_and_pin "$name" "$dpi" "$clip" "$size" "${at%,*}" "${at#*,}"
+    fi
     xdotool key Escape
     if g=$(wait_geometry "$win" "$gw" "$gh" "$gx" "$gy"); then
         ok "$name: [Esc] brings the tool bar back to its place ($g)"
