@@ -252,6 +252,7 @@ class MainWindow : public QWidget {
     void endMarkup();
     void updateMarkupGeometry();
     void placeToolStrip();
+    void showToolStrip();
     bool markupKeyDown(QKeyEvent& event);
     void setUpTextCopy();
     void cancelTextReading();
@@ -354,8 +355,11 @@ class MainWindow : public QWidget {
     bool awaitingDesktop_ = false;
     QTimer* desktopWaitNoticeTimer_ = nullptr;
     QTimer* desktopWaitLimitTimer_ = nullptr;
-    // Long enough for a person to answer the desktop's question.
-    int desktopWaitNoticeMs_ = 1000;
+    // The notice that the program waits comes late enough that it shows only where the desktop
+    // is slow or hangs: a desktop that asks the user first (GNOME's first capture) takes its
+    // picture once the user has answered, and a window of ours shown by then would be in it.
+    // The limit is long enough for a person to answer the desktop's question.
+    int desktopWaitNoticeMs_ = 15000;
     int desktopWaitLimitMs_ = 120000;
     CaptureUse nextCaptureUse_ = CaptureUse::Capture;
     ToolBarLook look_;

@@ -95,6 +95,7 @@ void MainWindow::updateSizeLabel() {
     if (!captureMode_ || !selectionFrame->isVisible()) return;
     const CropRect crop = frameCrop();
     showFrameNote(QStringLiteral("%1 x %2").arg(crop.width).arg(crop.height));
+    showToolStrip();
     placeToolStrip();
 }
 

@@ -33,6 +33,7 @@ void MainWindow::setUpMarkup() {
     const auto keep = [this] { markupSettings = markupEditor->settings(); };
     connect(markupEditor, &MarkupEditor::colorChanged, this, keep);
     connect(markupEditor, &MarkupEditor::sizeChanged, this, keep);
+    connect(markupEditor, &MarkupEditor::toolChanged, this, [this] { showToolStrip(); });
 
     // The tools in the context menu, each with its key.
     markupMenu = contextMenu->addMenu(tr("マークアップ"));
@@ -71,6 +72,13 @@ void MainWindow::startMarkup() {
     updateMarkupGeometry();
     markupLayer->show();
     markupLayer->raise();
+    // The strip comes with the first change of the frame or the first mark-up key: a capture
+    // that is copied at once ([G], [F1]) shows nothing more than the frame.
+    toolStrip->hide();
+}
+
+void MainWindow::showToolStrip() {
+    if (!captureShown() || toolStrip->isVisible()) return;
     toolStrip->show();
     placeToolStrip();
 }
@@ -96,7 +104,9 @@ void MainWindow::placeToolStrip() {
 
 bool MainWindow::markupKeyDown(QKeyEvent& event) {
     if (!captureShown()) return false;
-    return markupEditor->keyPress(event);
+    if (!markupEditor->keyPress(event)) return false;
+    showToolStrip();
+    return true;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

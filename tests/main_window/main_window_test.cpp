@@ -535,6 +535,7 @@ TEST_F(MainWindowTest, WaitsForTheDesktopsAnswerWithoutGivingUp) {
     // The desktop asks the user before it answers: no message, no second request, for as
     // long as a person may take; the picture comes with the answer.
     script_->state->progress = CaptureProgress::AwaitingDesktop;
+    form_->setDesktopWaitTimes(1000, 120000);  // the notice within the wait below
     form_->captureButtonClicked();
     QTest::qWait(2500);  // longer than a back-end's frame may take
     EXPECT_EQ(messageBox("captureErrorMessage"), nullptr);
