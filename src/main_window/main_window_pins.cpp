@@ -42,6 +42,8 @@ void MainWindow::pinMenuClicked() {
     rememberRegion();
     returnToToolBar();
     pinBoard->pinAt(cropBitmap, QColor::fromRgba(frameColour), screen, at);
+    // A region framed where the tool bar was would cover it: the tool bar stays reachable.
+    raise();
 }
 
 QString MainWindow::pinPicture(const PinPicture& source) {

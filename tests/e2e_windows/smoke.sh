@@ -117,9 +117,16 @@ markup_and_pin() {
     marked=$art/marked-$dpi.png
     xdotool key d
     sleep 0.3
-    xdotool mousemove $((x + size / 4)) $((y + size / 4)) mousedown 1
+    # A step at a time: wine takes a press and a release that come together as a click.
+    xdotool mousemove $((x + size / 4)) $((y + size / 4))
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.3
     xdotool mousemove $((x + size / 2)) $((y + size / 2))
-    xdotool mousemove $((x + size * 3 / 4)) $((y + size * 3 / 4)) mouseup 1
+    sleep 0.3
+    xdotool mousemove $((x + size * 3 / 4)) $((y + size * 3 / 4))
+    sleep 0.3
+    xdotool mouseup 1
     sleep 0.5
     xdotool key F1
     sleep 1.5
