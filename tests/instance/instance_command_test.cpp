@@ -24,6 +24,7 @@ TEST(ParseStartArguments, Cases) {
         QStringList arguments;
         std::optional<InstanceCommand> command;
         bool error;
+        QString file = {};
     };
     const std::vector<Case> cases = {
         {{}, std::nullopt, false},
@@ -35,12 +36,21 @@ TEST(ParseStartArguments, Cases) {
         {{"capture"}, std::nullopt, true},
         {{"--show"}, std::nullopt, true},  // a second start's request, not an option
         {{"--quit", "extra"}, InstanceCommand::Quit, true},
+        // The file after --pin is taken as it is, even when it looks like an option.
+        {{"--pin", "a b.png"}, InstanceCommand::PinFile, false, "a b.png"},
+        {{"--pin", "--quit"}, InstanceCommand::PinFile, false, "--quit"},
+        {{"--pin"}, InstanceCommand::PinFile, true},
+        {{"--pin", ""}, InstanceCommand::PinFile, true},
+        {{"--pin", "a.png", "b.png"}, InstanceCommand::PinFile, true, "a.png"},
+        {{"--pin-clipboard"}, InstanceCommand::PinClipboard, false},
+        {{"--pin-clipboard", "a.png"}, InstanceCommand::PinClipboard, true},
     };
     for (const Case& c : cases) {
         const StartRequest r = parseStartArguments(c.arguments);
-        const QString name = c.arguments.join(' ');
+        const QString name = c.arguments.join('|');
         EXPECT_EQ(r.command, c.command) << qPrintable(name);
         EXPECT_EQ(!r.error.isEmpty(), c.error) << qPrintable(name);
+        EXPECT_EQ(r.file, c.file) << qPrintable(name);
     }
 }
 
@@ -66,6 +76,32 @@ TEST(InstanceLines, RequestsRoundTripAndStrangeLinesAreRefused) {
          {QByteArray("shutdown\n"), QByteArray("quit now\n"), QByteArray("show a b\n"),
           QByteArray("show " + QByteArray(300, 't') + "\n"), QByteArray("show \x01\n"),
           QByteArray(""), QByteArray("\n")}) {
+        EXPECT_FALSE(parseInstanceRequestLine(line)) << line.toPercentEncoding().constData();
+    }
+}
+
+// A path to pin goes on one line whatever it holds, and comes back byte for byte.
+TEST(InstanceLines, PinFileRoundTripsAnyPathAndStrangeLinesAreRefused) {
+    for (const QString& path : {QStringLiteral("/home/u/My Pictures/100% done\nsecond line.png"),
+                                QStringLiteral("/home/u/画像/スクリーン ショット 2026.png"),
+                                QStringLiteral("C:\\Users\\u\\a+b=c&d#e?.png")}) {
+        const QByteArray line = instanceRequestLine({InstanceCommand::PinFile, {}, path});
+        EXPECT_TRUE(line.endsWith('\n')) << qPrintable(path);
+        EXPECT_EQ(line.count('\n'), 1) << qPrintable(path);
+        EXPECT_EQ(line.count(' '), 1) << qPrintable(path);  // the one after the word
+        const auto back = parseInstanceRequestLine(line);
+        ASSERT_TRUE(back) << line.constData();
+        EXPECT_EQ(back->command, InstanceCommand::PinFile);
+        EXPECT_EQ(back->file, path);
+    }
+    const auto clipboard =
+        parseInstanceRequestLine(instanceRequestLine({InstanceCommand::PinClipboard, {}, {}}));
+    ASSERT_TRUE(clipboard);
+    EXPECT_EQ(clipboard->command, InstanceCommand::PinClipboard);
+    for (const QByteArray& line :
+         {QByteArray("pin-file\n"), QByteArray("pin-file \n"), QByteArray("pin-file a b\n"),
+          QByteArray("pin-file %2Fa b\n"), QByteArray("pin-file %2Fa%00b\n"),
+          QByteArray("pin-clipboard x\n")}) {
         EXPECT_FALSE(parseInstanceRequestLine(line)) << line.toPercentEncoding().constData();
     }
 }

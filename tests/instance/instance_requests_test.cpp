@@ -1,13 +1,18 @@
 // What the running program does for the commands of other processes and what it answers: the
-// main window offscreen, with the About and shortcut windows, over a scripted capture back-end.
+// main window offscreen, with the About and shortcut windows, over a scripted capture back-end;
+// pictures pinned from a file or the clipboard.
 #include "instance/instance_requests.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -17,6 +22,8 @@
 #include "dialogs/about_window.h"
 #include "dialogs/shortcut_keys_window.h"
 #include "main_window/main_window.h"
+#include "pins/pin_board.h"
+#include "pins/pin_window.h"
 #include "platform/fake_key_state.h"
 #include "test_application.h"
 #include "widgets/front_dialog.h"
@@ -292,6 +299,61 @@ TEST_F(InstanceRequests, QuitThatCannotSaveLeavesTheChoiceToTheUser) {
         << qPrintable(asked);
     EXPECT_FALSE(form1_->isVisible());
     fs::remove_all(settingsFile_);
+}
+
+// `--pin FILE` and `--pin-clipboard`: a picture is pinned and said so; anything else is refused
+// with the reason and pins nothing.
+TEST_F(InstanceRequests, PinsAPictureFileOrRefusesWithTheReason) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("なし 100%.png"));
+    const QString notAPicture = dir.filePath(QStringLiteral("x.png"));
+    {
+        QFile f(notAPicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("just some text\n");
+    }
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    picture.setPixel(29, 19, qRgb(1, 2, 3));
+    const QString png = dir.filePath(QStringLiteral("a b.png"));
+    ASSERT_TRUE(picture.save(png));
+
+    const auto askPin = [&](const QString& file) {
+        return answerInstanceRequest(*form1_, {InstanceCommand::PinFile, {}, file});
+    };
+    struct Refusal {
+        QString file;
+        QString reason;
+    };
+    for (const Refusal& r :
+         {Refusal{missing, missing + QStringLiteral(" が見つかりません")},
+          Refusal{notAPicture, notAPicture + QStringLiteral(" は PNG でも JPEG でもありません")}}) {
+        const InstanceAnswer a = askPin(r.file);
+        EXPECT_FALSE(a.done) << qPrintable(r.file);
+        EXPECT_EQ(a.text, r.reason);
+        EXPECT_EQ(form1_->pinBoard->count(), 0) << qPrintable(r.file);
+    }
+
+    const InstanceAnswer a = askPin(png);
+    EXPECT_TRUE(a.done);
+    EXPECT_EQ(a.text, QStringLiteral("pinned ") + png);
+    ASSERT_EQ(form1_->pinBoard->count(), 1);
+    const PinWindow* pin = form1_->pinBoard->pins().first();
+    EXPECT_TRUE(pin->isVisible());
+    EXPECT_EQ(pin->picture().convertToFormat(QImage::Format_RGB32), picture);
+
+    // Nothing that is a picture on the clipboard: refused, the pin alone stays.
+    QGuiApplication::clipboard()->setText(QStringLiteral("not a picture"));
+    const InstanceAnswer c = ask(InstanceCommand::PinClipboard);
+    EXPECT_FALSE(c.done);
+    EXPECT_FALSE(c.text.isEmpty());
+    EXPECT_EQ(form1_->pinBoard->count(), 1);
+    // A picture there is pinned.
+    QGuiApplication::clipboard()->setImage(picture);
+    const InstanceAnswer d = ask(InstanceCommand::PinClipboard);
+    EXPECT_TRUE(d.done) << qPrintable(d.text);
+    EXPECT_EQ(form1_->pinBoard->count(), 2);
 }
 
 }  // namespace

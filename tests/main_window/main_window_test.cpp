@@ -1,6 +1,7 @@
 // The main window offscreen: its start-up state, capture mode over a scripted capture back-end,
 // the keys of each state, the frame by keys and by drawing with its size label, the region
-// export, the warm-up before the first capture, the shortcut poll and closing.
+// export with its marks, pins, the colour and the text copied as text, the warm-up before the
+// first capture, the shortcut poll and closing.
 #include "main_window/main_window.h"
 #include "text_recognition/text_recognizer.h"
 
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -32,6 +35,8 @@
 
 #include "capture/fakes/fake_graphics_api.h"
 #include "english_interface.h"
+#include "pins/pin_board.h"
+#include "pins/pin_window.h"
 #include "platform/fake_key_state.h"
 #include "test_application.h"
 #include "widgets/fit_image_view.h"
@@ -241,6 +246,220 @@ TEST_F(MainWindowTest, CaptureShowsTheFrozenPictureAndF1CopiesTheFrame) {
     EXPECT_EQ(form_->pictureView->pictureSize(), QSize(screenFrame().width, screenFrame().height));
     // The capture object outlives the return and is replaced at the next entry.
     EXPECT_NE(form_->currentCapture, nullptr);
+}
+
+// Mouse events as the platform hands them to the full-screen window, in window units (picture
+// pixels at scale 1): the mark-up layer on top takes them while a tool is chosen.
+void sendMouse(QWindow* window, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, at, QPointF(window->mapToGlobal(at.toPoint())),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(window, &e);
+}
+
+void dragOn(QWindow* window, QPointF from, QPointF to) {
+    sendMouse(window, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        sendMouse(window, QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// How many pixels of `image` differ from `want` of their place on the screen (`origin` is the
+// screen pixel of the image's top-left corner); the first one is described in `first`.
+int differingPixels(const QImage& image, QPoint origin, const std::function<QRgb(QPoint)>& want,
+                    std::string& first) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QPoint at = origin + QPoint(x, y);
+            const QRgb got = image.pixel(x, y) | 0xFF000000u;
+            const QRgb expected = want(at) | 0xFF000000u;
+            if (got == expected) continue;
+            if (count++ == 0)
+                first = QStringLiteral("(%1, %2): %3 instead of %4")
+                            .arg(at.x())
+                            .arg(at.y())
+                            .arg(got, 8, 16)
+                            .arg(expected, 8, 16)
+                            .toStdString();
+        }
+    return count;
+}
+
+// The marks leave with the framed pixels: a redaction box is black on every pixel it covers
+// and nowhere else; undone, the copy is the plain crop again; [Esc] while a text is typed ends
+// the text (it is in the next copy) and leaves capture mode alone.
+TEST_F(MainWindowTest, F1CopiesTheMarksUndoTakesThemOutAndEscEndsATextOnly) {
+    script_->frames = {screenFrame()};
+    form_->move(100, 50);
+    enterAndShow();
+    QWindow* window = form_->windowHandle();
+    const QPoint crop(115, 65);  // the 70 x 70 frame's top-left picture pixel
+    const auto copied = [&] {
+        QTest::keyClick(form_.get(), Qt::Key_F1);
+        if (QMessageBox* box = messageBox("copiedMessage")) QTest::keyClick(box, Qt::Key_Return);
+        const QImage clip = QGuiApplication::clipboard()->image();
+        EXPECT_EQ(clip.size(), QSize(70, 70));
+        return clip;
+    };
+    const auto screen = [](QPoint p) { return patternPixel(7, p.x(), p.y()); };
+    std::string first;
+
+    // From picture pixel (130, 80) to (160, 110): pixels 130..159 and 80..109.
+    QTest::keyClick(form_.get(), Qt::Key_D);
+    dragOn(window, {130, 80}, {160, 110});
+    const QRect box(130, 80, 30, 30);
+    EXPECT_EQ(differingPixels(
+                  copied(), crop,
+                  [&](QPoint p) { return box.contains(p) ? 0xFF000000u : screen(p); }, first),
+              0)
+        << first;
+
+    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(form_->hasMarks());
+    EXPECT_EQ(differingPixels(copied(), crop, screen, first), 0) << first;
+
+    QTest::keyClick(form_.get(), Qt::Key_T);
+    sendMouse(window, QEvent::MouseButtonPress, {130, 80}, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseButtonRelease, {130, 80}, Qt::NoButton);
+    QTest::keyClicks(form_.get(), QStringLiteral("Hi"));
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form_->inCaptureMode());
+    EXPECT_TRUE(form_->hasMarks());
+    EXPECT_GT(differingPixels(copied(), crop, screen, first), 0);
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    expectToolBarState();
+}
+
+// [F3]: the framed pixels, marks included, stay on the screen exactly where they were, and the
+// window returns to the tool bar; the pins keep out of the frozen picture while it shows.
+TEST_F(MainWindowTest, F3PinsTheFramedPixelsInTheirPlaceAndPinsHideWhileThePictureShows) {
+    script_->frames = {screenFrame()};
+    form_->move(100, 50);
+    enterAndShow();
+    QTest::keyClick(form_.get(), Qt::Key_D);
+    dragOn(form_->windowHandle(), {120, 70}, {130, 75});
+    const QRect box(120, 70, 10, 5);
+    QTest::keyClick(form_.get(), Qt::Key_F3);
+    expectToolBarState();
+    ASSERT_EQ(form_->pinBoard->count(), 1);
+    PinWindow* pin = form_->pinBoard->pins().first();
+    EXPECT_TRUE(pin->isVisible());
+    ASSERT_EQ(pin->picture().size(), QSize(70, 70));
+    std::string first;
+    EXPECT_EQ(
+        differingPixels(
+            pin->picture(), {115, 65},
+            [&](QPoint p) { return box.contains(p) ? 0xFF000000u : patternPixel(7, p.x(), p.y()); },
+            first),
+        0)
+        << first;
+    const QPoint screenOrigin = pin->screen()->geometry().topLeft();
+    EXPECT_EQ(pin->pictureDeviceRect().translated(pin->pos() - screenOrigin),
+              QRect(115, 65, 70, 70));
+
+    enterAndShow();
+    EXPECT_FALSE(pin->isVisible());
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    expectToolBarState();
+    EXPECT_TRUE(pin->isVisible());
+    EXPECT_EQ(form_->pinBoard->count(), 1);
+}
+
+// [I]: "#RRGGBB" of the pixel under the pointer, where it was at the entry and where it moved.
+TEST_F(MainWindowTest, ICopiesTheColourUnderThePointerAsText) {
+    script_->frames = {screenFrame()};
+    const auto hex = [](QPoint p) {
+        return QStringLiteral("#%1")
+            .arg(patternPixel(7, p.x(), p.y()) & 0xFFFFFFu, 6, 16, QLatin1Char('0'))
+            .toUpper();
+    };
+    const QPoint atEntry(37, 301);
+    QCursor::setPos(atEntry);
+    enterAndShow();
+    ASSERT_EQ(form_->pictureView->mapToGlobal(QPoint(0, 0)), QPoint(0, 0));
+    QTest::keyClick(form_.get(), Qt::Key_I);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), hex(atEntry));
+
+    const QPoint moved(203, 150);
+    QMouseEvent move(QEvent::MouseMove, QPointF(moved), QPointF(moved), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form_->pictureView, &move);
+    QTest::keyClick(form_.get(), Qt::Key_I);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), hex(moved));
+    EXPECT_TRUE(form_->inCaptureMode());
+}
+
+// [F4]: the sign shows while the text is read and [Esc] stops the reading alone; a reading
+// to the end puts the text on the clipboard and shows it, without what a redaction hides.
+TEST_F(MainWindowTest, F4CopiesTheFramedTextButNotWhatARedactionHides) {
+    if (!textRecognitionAvailable()) GTEST_SKIP() << "this build reads no text";
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(48);
+    font.setBold(true);
+    const QPoint alpha(40, 380), bravo(400, 380);
+    {
+        QPainter p(&page);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(alpha, QStringLiteral("ALPHA"));
+        p.drawText(bravo, QStringLiteral("BRAVO"));
+    }
+    const QRect hidden = QFontMetrics(font)
+                             .boundingRect(QStringLiteral("BRAVO"))
+                             .translated(bravo)
+                             .adjusted(-8, -8, 8, 8);
+    auto pixels = std::make_shared<std::vector<std::uint32_t>>();
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) pixels->push_back(page.pixel(x, y));
+    FakeFrame frame = screenFrame();
+    frame.pixels = pixels;
+    script_->frames = {frame};
+    enterAndShow();
+    // A frame around both words, drawn beside the first one.
+    FitImageView* view = form_->pictureView;
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(size.width() - 20, 420));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(20, 310),
+                     QPointF(view->mapToGlobal(QPoint(20, 310))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &drag);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(20, 310));
+    ASSERT_EQ(form_->selectionFrame->frameRect(), QRectF(20, 310, size.width() - 40, 110));
+
+    const auto textResult = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() == QLatin1String("textResult")) return w;
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    QTest::keyClick(form_.get(), Qt::Key_F4);
+    EXPECT_TRUE(form_->readingSign->isVisible());
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form_->readingSign->isVisible());
+    EXPECT_TRUE(form_->inCaptureMode());
+    QTest::qWait(1000);  // a stopped reading's answer, were it used, would have come by now
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(textResult(), nullptr);
+
+    const auto read = [&] {
+        QTest::keyClick(form_.get(), Qt::Key_F4);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return textResult() != nullptr; }, 30000));
+        if (QWidget* shown = textResult()) shown->close();
+        return QGuiApplication::clipboard()->text();
+    };
+    QString text = read();
+    EXPECT_TRUE(text.contains(QStringLiteral("ALPHA"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("BRAVO"))) << text.toStdString();
+
+    QTest::keyClick(form_.get(), Qt::Key_D);
+    dragOn(form_->windowHandle(), hidden.topLeft(), hidden.bottomRight());
+    text = read();
+    EXPECT_TRUE(text.contains(QStringLiteral("ALPHA"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("BRAVO"))) << text.toStdString();
+    EXPECT_TRUE(form_->inCaptureMode());
 }
 
 // Where the compositor keeps the keyboard with the full-screen window when the confirmation

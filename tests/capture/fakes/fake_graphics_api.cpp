@@ -121,7 +121,8 @@ GraphicsResult FakeGraphicsApi::acquireNextFrame(GraphicsRef& duplication, std::
         static_cast<std::size_t>(pitch) * frame.height, std::uint8_t{0xEE});
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
-            const std::uint32_t p = patternPixel(frame.seed, x, y);
+            const std::uint32_t p = frame.pixels ? (*frame.pixels)[std::size_t(y) * frame.width + x]
+                                                 : patternPixel(frame.seed, x, y);
             std::memcpy(ref->pixels->data() + y * pitch + x * 4, &p, 4);
         }
     ref->desc.width = static_cast<std::uint32_t>(frame.width);

@@ -20,6 +20,9 @@ struct FakeFrame {
     std::uint32_t metadataSize = 64;
     std::uint32_t format = kFormatB8G8R8A8;
     std::uint32_t seed = 1;
+    // When not empty: width * height pixels, row by row, in place of the pattern (a picture
+    // drawn for the test, text for instance).
+    std::shared_ptr<const std::vector<std::uint32_t>> pixels;
 };
 
 std::uint32_t patternPixel(std::uint32_t seed, int x, int y);
