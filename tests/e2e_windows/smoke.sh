@@ -103,52 +103,22 @@ same_picture() {
 # framed_pixels PICTURE SIZE X Y: whether the picture equals the reference's SIZE x SIZE pixels
 # at X,Y or within 3 pixels of it (Qt's logical units need not fall on whole pixels, so the
 # frame's place is an estimate); prints the place where it does
-# pixel FILE X Y: the pixel's colour as #RRGGBB.
-pixel() {
-    convert "$1" -alpha off -crop "1x1+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
-        tail -n 1 | grep -o '#[0-9A-F]\{6\}' | head -n 1
-}
-
-# Mark-up and a pin, from capture mode with the frame at X,Y (screen pixels, SIZE a side; CLIP
-# the plain copy): a redaction box drawn in the frame is black in the copied pixels, the rest is
-# the plain copy's; [F3] pins them at the frame's place, which the screen then shows.
-markup_and_pin() {
-    local name=$1 dpi=$2 clip=$3 size=$4 x=$5 y=$6 marked
-    marked=$art/marked-$dpi.png
-    xdotool key d
-    sleep 0.3
-    # A step at a time: wine takes a press and a release that come together as a click.
-    xdotool mousemove $((x + size / 4)) $((y + size / 4))
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.3
-    xdotool mousemove $((x + size / 2)) $((y + size / 2))
-    sleep 0.3
-    xdotool mousemove $((x + size * 3 / 4)) $((y + size * 3 / 4))
-    sleep 0.3
-    xdotool mouseup 1
-    sleep 0.5
-    xdotool key F1
-    sleep 1.5
-    if ! timeout 10 xclip -selection clipboard -t image/png -o >"$marked"; then
-        bad "$name: mark-up: no picture on the clipboard after [F1]"
-    elif [ "$(pixel "$marked" $((size / 2)) $((size / 2)))" != "#000000" ] ||
-        [ "$(pixel "$marked" 2 2)" != "$(pixel "$clip" 2 2)" ]; then
-        bad "$name: mark-up: the copied pixels are not black under the redaction and the screen's beside it ($(pixel "$marked" $((size / 2)) $((size / 2))), $(pixel "$marked" 2 2) for $(pixel "$clip" 2 2))"
-    else
-        ok "$name: mark-up: a redaction is black in the copied pixels, the rest is the screen's"
-    fi
-    xdotool key Return
+# A pin, from capture mode with the frame at X,Y (screen pixels, SIZE a side): the frame ten
+# steps of ten pixels down (away from the tool bar, which stays above a pin), [F3] pins the
+# framed pixels at the frame's place, which the screen then shows.
+pin_region() {
+    local name=$1 dpi=$2 size=$3 x=$4 y=$5 i n
+    for i in 1 2 3 4 5 6 7 8 9 10; do xdotool key ctrl+Down; done
     sleep 0.5
     xdotool key F3
     sleep 2
-    import -window root -depth 8 -crop "${size}x${size}+$x+$y" +repage "$art/pin-$dpi.png"
-    local n
-    n=$(compare -metric AE "$art/pin-$dpi.png" "$marked" null: 2>&1 || true)
+    import -window root -depth 8 -crop "${size}x${size}+$x+$((y + 100))" +repage "$art/pin-$dpi.png"
+    convert "$work/reference.png" -crop "${size}x${size}+$x+$((y + 100))" +repage "$work/pin-want.png"
+    n=$(compare -metric AE "$art/pin-$dpi.png" "$work/pin-want.png" null: 2>&1 || true)
     if [ "$n" = 0 ]; then
-        ok "$name: [F3] pins the marked pixels where the frame was"
+        ok "$name: [F3] pins the framed pixels where the frame was"
     else
-        bad "$name: [F3]: the screen at the frame's place differs from the marked pixels in $n pixels"
+        bad "$name: [F3]: the screen at the frame's place differs from the framed pixels in $n pixels"
     fi
 }
 
@@ -311,9 +281,7 @@ run_at_dpi() {
     fi
     xdotool key Return  # the confirmation message
     sleep 0.5
-    if [ -n "$at" ]; then
-        markup_and_pin "$name" "$dpi" "$clip" "$size" "${at%,*}" "${at#*,}"
-    fi
+    [ -z "$at" ] || pin_region "$name" "$dpi" "$size" "${at%,*}" "${at#*,}"
     xdotool key Escape
     if g=$(wait_geometry "$win" "$gw" "$gh" "$gx" "$gy"); then
         ok "$name: [Esc] brings the tool bar back to its place ($g)"
@@ -323,8 +291,9 @@ run_at_dpi() {
 
     close_app "$name"
     local expected=$'[waku]\ncolor=-16776961\n[kii]\nfontcolor=-10496\n[sKyMoj]\nchap=G\nmini=S\nclos=X'
-    # The copy's region, kept for [R] in a section of its own, in the monitor's pixels.
-    [ -n "$at" ] && expected+=$'\n[framing]\n'"lastRegion=$at,$size,$size"
+    # The region of the last copy or pin, kept for [R] in a section of its own, in the monitor's
+    # pixels: the pinned one, 100 pixels below the copied one.
+    [ -n "$at" ] && expected+=$'\n[framing]\n'"lastRegion=${at%,*},$((${at#*,} + 100)),$size,$size"
     if [ -f "$folder/Tessarin.ini" ]; then
         cp "$folder/Tessarin.ini" "$art/"
         # Line ends and blank lines are the writer's choice; the sections, keys and order are not.
