@@ -266,15 +266,17 @@ same_picture clip.png want.png || same_picture clip.png frozen-part.png ||
     fail "the clipboard does not hold the framed pixels"
 session_driver keys Return
 wait_for no_message || fail "Return did not close the confirmation"
-session_driver keys Escape
-wait_for leaves_capture_mode || { windows; tessarin_windows; fail "[Esc] did not return to the tool bar"; }
+# The desktop hands the keyboard back to capture mode a moment after the message has gone (GNOME
+# through XWayland); a key typed before that reaches no window, as it would for a person.
+wait_for is_active || fail "capture mode does not get the keyboard back after the message"
+sleep 0.5
+escape_until leaves_capture_mode || { windows; tessarin_windows; fail "[Esc] did not return to the tool bar"; }
 
 note "second capture: nothing asked"
 sleep 0.5
 capture
 wait_for is_capture_mode || fail "the second capture did not come"
-session_driver keys Escape
-wait_for leaves_capture_mode || fail "[Esc] did not return after the second capture"
+escape_until leaves_capture_mode || fail "[Esc] did not return after the second capture"
 leftovers=$(find "$HOME" -name '*.png' -newer started)
 [ -z "$leftovers" ] || fail "picture files left behind: $leftovers"
 
