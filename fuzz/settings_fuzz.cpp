@@ -96,7 +96,8 @@ bool isOurs(const std::string& text) {
             std::string name = t.substr(1, close - 1);
             name.erase(0, std::min(name.size(), name.find_first_not_of(blanks)));
             name.erase(name.find_last_not_of(blanks) + 1);
-            return name == "waku" || name == "kii" || name == "skymoj" || name == "framing";
+            return name == "waku" || name == "kii" || name == "skymoj" || name == "framing" ||
+                   name == "markup";
         }
     }
     if (t.starts_with(';')) return false;
@@ -105,7 +106,8 @@ bool isOurs(const std::string& text) {
     std::string name = t.substr(0, equals);
     name.erase(name.find_last_not_of(blanks) + 1);
     return name == "color" || name == "fontcolor" || name == "chap" || name == "mini" ||
-           name == "clos" || name == "magnifier" || name == "lastregion";
+           name == "clos" || name == "magnifier" || name == "lastregion" || name == "width" ||
+           name == "textsize";
 }
 
 // The lines that are not ours must be the same, in the same order, byte for byte; a last line
@@ -177,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(letterColour == kii);
     for (std::size_t i = 0; i < 3; ++i) {
         const std::string expected = profileValueOf(letters[i]);
-        check(shortcutLetters[i] == (expected.empty() ? std::string(kDefaultShortcutLetters[i]) : expected));
+        check(shortcutLetters[i] ==
+              (expected.empty() ? std::string(kDefaultShortcutLetters[i]) : expected));
     }
     check(magnifierMode == mode);
     check(lastRegion == (region ? region : regionRead));
