@@ -368,7 +368,8 @@ class MainWindow : public QWidget {
     bool revealPending_ = false;  // the picture shows once the window has turned full screen
     QSize sizeAsked_;             // the window's size when full screen was asked on or off
     QTimer* revealTimer_ = nullptr;
-    QSize restoredSize_;  // the tool bar's size, set once full screen has ended
+    QSize restoredSize_;   // the tool bar's size, set once full screen has ended
+    int restoreAsks_ = 0;  // how often the end of full screen has been asked for this return
     QTimer* restoreTimer_ = nullptr;
 };
 
