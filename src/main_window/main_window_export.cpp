@@ -22,6 +22,15 @@ void MainWindow::copyRegion(bool withMarks) {
     // scale above 100 %). With no picture yet, units are taken as pixels.
     const QImage& picture = pictureView->picture();
     const CropRect r = frameCrop();
+    const QRect crop(r.left, r.top, r.width, r.height);
+    // The marks, drawn once at the picture's resolution over a copy of the framed pixels (a
+    // text being typed or a shape being drawn is finished first); the frame stays on the
+    // picture, so that copy is the whole crop.
+    if (withMarks && markupEditor && !picture.isNull() && picture.rect().contains(crop) &&
+        (hasMarks() || markupEditor->isTyping() || markupEditor->isDragging())) {
+        cropBitmap = markupEditor->renderCrop(picture, crop);
+        return;
+    }
     cropBitmap = QImage(r.width, r.height, QImage::Format_RGB32);
     if (cropBitmap.isNull() && r.width > 0 && r.height > 0) throw std::bad_alloc();
     // Pixels the picture does not cover take the picture's fill colour (grey in the tool bar
@@ -30,11 +39,6 @@ void MainWindow::copyRegion(bool withMarks) {
     copyClipped(picture.isNull() ? nullptr : picture.constBits(), picture.width(), picture.height(),
                 picture.bytesPerLine(), r, cropBitmap.bits(), cropBitmap.width(),
                 cropBitmap.height(), cropBitmap.bytesPerLine(), fill);
-    // The marks, drawn once at the picture's resolution over a copy of the framed pixels (a
-    // text being typed or a shape being drawn is finished first).
-    if (withMarks && markupEditor && !picture.isNull() &&
-        (hasMarks() || markupEditor->isTyping() || markupEditor->isDragging()))
-        cropBitmap = markupEditor->renderCrop(picture, QRect(r.left, r.top, r.width, r.height));
 }
 
 void MainWindow::pictureScale(QRectF& area, double& scaleX, double& scaleY) const {

@@ -116,7 +116,7 @@ void MainWindow::pointerOnPicture(QPointF viewPoint) {
     pointerPixel_ = picturePixelAt(viewPoint);
     const bool held = selectionFrame->buttonHeld();
     if (loupeEnabled_ && (held || magnifierMode == MagnifierMode::Always)) {
-        loupe->setPixel(pictureView->picture(), picturePixelAt(viewPoint));
+        loupe->setPixel(pictureView->picture(), pointerPixel_);
         const ViewRect place =
             loupePlace(float(viewPoint.x()), float(viewPoint.y()), float(loupe->width()),
                        float(loupe->height()), float(pictureView->width()),

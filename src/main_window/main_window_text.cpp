@@ -54,16 +54,16 @@ void MainWindow::copyTextMenuClicked() {
     if (!captureShown() || !textRecognitionAvailable() || readingText()) return;
     // The picture's own pixels: marks are not text of the region. What a redaction hides stays
     // hidden, though: those boxes go into the picture that is read.
-    copyRegion(false);
     std::vector<Mark> hiding;
     for (const Mark& m : markupEditor->document().marks()) {
         if (m.kind == MarkKind::Redaction || m.kind == MarkKind::Pixelate) hiding.push_back(m);
     }
-    if (!hiding.empty()) {
-        const CropRect r = frameCrop();
-        cropBitmap = renderMarkedCrop(pictureView->picture(),
-                                      QRect(r.left, r.top, r.width, r.height), hiding);
-    }
+    const CropRect r = frameCrop();
+    const QImage& picture = pictureView->picture();
+    if (!hiding.empty() && !picture.isNull())
+        cropBitmap = renderMarkedCrop(picture, QRect(r.left, r.top, r.width, r.height), hiding);
+    else
+        copyRegion(false);
     if (!textWorker_) {
         textWorker_ = new TextRecognitionWorker(this);
         connect(textWorker_, &TextRecognitionWorker::finished, this,
