@@ -27,6 +27,7 @@
 #include "widgets/error_report.h"
 #include "widgets/fit_image_view.h"
 #include "widgets/selection_frame.h"
+#include "widgets/window_size_resender.h"
 
 namespace tessarin {
 
@@ -267,6 +268,9 @@ bool MainWindow::event(QEvent* event) {
     }
     // The compositor's answer to full screen on or off (Wayland, main_window_look.cpp).
     if (event->type() == QEvent::Resize) compositorResized();
+    // The native window exists once shown (and anew after its flags change).
+    if (event->type() == QEvent::Show && !sizeResender_ && windowHandle())
+        sizeResender_ = new WindowSizeResender(windowHandle());
     switch (event->type()) {
         case QEvent::Show:
         case QEvent::Move:

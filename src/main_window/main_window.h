@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <functional>
@@ -30,6 +31,7 @@ class QTimer;
 namespace tessarin {
 
 class DesktopShortcuts;
+class WindowSizeResender;
 class PinBoard;
 class MarkupEditor;
 class MarkupLayer;
@@ -369,8 +371,8 @@ class MainWindow : public QWidget {
     QSize sizeAsked_;             // the window's size when full screen was asked on or off
     QTimer* revealTimer_ = nullptr;
     QSize restoredSize_;   // the tool bar's size, set once full screen has ended
-    int restoreAsks_ = 0;  // how often the end of full screen has been asked for this return
     QTimer* restoreTimer_ = nullptr;
+    QPointer<WindowSizeResender> sizeResender_;  // Wayland: the size after a late frame
 };
 
 extern MainWindow* theMainWindow;

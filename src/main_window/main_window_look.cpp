@@ -43,20 +43,7 @@ void MainWindow::setUpLook() {
     restoreTimer_ = new QTimer(this);
     restoreTimer_->setSingleShot(true);
     restoreTimer_->setInterval(1000);
-    connect(restoreTimer_, &QTimer::timeout, this, [this] {
-        // A compositor that has not answered the end of full screen may have taken the request
-        // while it was still making the window full screen (GNOME, a quick [Esc]): it is asked
-        // again, twice at most, before the size is set all the same.
-        if (size() == sizeAsked_ && isFullScreen() == false && restoreAsks_ < 3 &&
-            !restoredSize_.isEmpty()) {
-            ++restoreAsks_;
-            showFullScreen();
-            showNormal();
-            restoreTimer_->start();
-            return;
-        }
-        applyRestoredSize();
-    });
+    connect(restoreTimer_, &QTimer::timeout, this, &MainWindow::applyRestoredSize);
 }
 
 void MainWindow::prepareFullScreen(QScreen* screen) {
@@ -147,7 +134,6 @@ bool MainWindow::sizeOnceRestored(QSize size) {
     // set once the compositor has sized the window back.
     restoredSize_ = size;
     sizeAsked_ = this->size();
-    restoreAsks_ = 1;
     restoreTimer_->start();
     return true;
 }

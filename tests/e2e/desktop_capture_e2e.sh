@@ -270,13 +270,21 @@ wait_for no_message || fail "Return did not close the confirmation"
 # through XWayland); a key typed before that reaches no window, as it would for a person.
 wait_for is_active || fail "capture mode does not get the keyboard back after the message"
 sleep 0.5
-escape_until leaves_capture_mode || { windows; tessarin_windows; fail "[Esc] did not return to the tool bar"; }
+# [Esc] on a busy machine: the desktop is late to say a frame was shown while the window leaves
+# full screen, and the window's new size must reach it all the same.
+busy=()
+for _ in 1 2 3; do (exec nice -n -5 sh -c 'while :; do :; done') & busy+=($!); proc_track $!; done
+sleep 0.3
+session_driver keys Escape
+wait_for leaves_capture_mode || { windows; tessarin_windows; fail "[Esc] did not return to the tool bar"; }
+kill "${busy[@]}"
 
 note "second capture: nothing asked"
 sleep 0.5
 capture
 wait_for is_capture_mode || fail "the second capture did not come"
-escape_until leaves_capture_mode || fail "[Esc] did not return after the second capture"
+session_driver keys Escape
+wait_for leaves_capture_mode || fail "[Esc] did not return after the second capture"
 leftovers=$(find "$HOME" -name '*.png' -newer started)
 [ -z "$leftovers" ] || fail "picture files left behind: $leftovers"
 

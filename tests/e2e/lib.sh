@@ -40,17 +40,6 @@ wait_for() {
     return 1
 }
 
-# escape_until CHECK...: [Esc] in a real desktop session, typed once more when CHECK has not come
-# true: the session's virtual keyboard (GNOME's remote desktop) now and then drops a key while
-# the machine is busy. A program that ignores [Esc] still fails the check.
-escape_until() {
-    session_driver keys Escape
-    wait_for "$@" && return 0
-    echo "--- [Esc] once more: nothing came of the first"
-    session_driver keys Escape
-    wait_for "$@"
-}
-
 # Starts the program from a copy in its own folder, so its settings file lands there.
 start_tessarin() {  # start_tessarin BINARY [ENV=VALUE...]
     local bin=$1

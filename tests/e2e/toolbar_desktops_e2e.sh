@@ -144,7 +144,8 @@ for i in 1 2 3 4 5; do
     wait_for is_capture_mode || fail "round $i: capture mode did not come"
     sleep 0.5
     capture_has_keyboard || fail "round $i: capture mode does not have the keyboard"
-    escape_until leaves_capture_mode || { windows; fail "round $i: [Esc] did not return to the tool bar"; }
+    session_driver keys Escape
+    wait_for leaves_capture_mode || { windows; fail "round $i: [Esc] did not return to the tool bar"; }
     sleep 1
     session_driver screenshot "back-$i.png"
     now=$(bounds "back-$i.png")
