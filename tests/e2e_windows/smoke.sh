@@ -122,6 +122,51 @@ pin_region() {
     fi
 }
 
+# mark_region NAME DPI SIZE X Y: in capture mode with the frame's pixels at X,Y: [F] and a drag
+# inside the frame draw a filled rectangle, which the next [F1] copies with the framed pixels;
+# [Ctrl]+[Z] takes it back (the plain copy that follows shows it gone).
+mark_region() {
+    local name=$1 dpi=$2 size=$3 x=$4 y=$5 q clip=$art/marked-$2.png targets step
+    q=$((size / 4))
+    xdotool key f
+    sleep 0.3
+    xdotool mousemove $((x + q)) $((y + q))
+    sleep 0.2
+    xdotool mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+        sleep 0.05
+        xdotool mousemove $((x + q + step * q / 4)) $((y + q + step * q / 4))
+    done
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.3
+    import -window root -depth 8 -crop "$((size * 5))x$((size * 3))+$((x - size))+$((y - size))" +repage \
+        "$art/markup-$dpi.png"
+    xdotool key v F1
+    sleep 1.5
+    targets=$(timeout 10 xclip -selection clipboard -t TARGETS -o 2>/dev/null | tr '\n' ' ' || true)
+    if [[ " $targets " != *" image/png "* ]] ||
+        ! timeout 10 xclip -selection clipboard -t image/png -o >"$clip"; then
+        bad "$name: mark-up: no picture on the clipboard after [F1] (targets: $targets)"
+    else
+        # The middle of the frame is the mark; a corner outside the drag is the screen's.
+        local mid corner want_mid want_corner
+        mid=$(convert "$clip" -alpha off -format '%[pixel:p{'$((size / 2))','$((size / 2))'}]' info:)
+        corner=$(convert "$clip" -alpha off -format '%[pixel:p{1,1}]' info:)
+        want_mid=$(convert "$work/reference.png" -format '%[pixel:p{'$((x + size / 2))','$((y + size / 2))'}]' info:)
+        want_corner=$(convert "$work/reference.png" -format '%[pixel:p{'$((x + 1))','$((y + 1))'}]' info:)
+        if [ "$mid" != "$want_mid" ] && [ "$corner" = "$want_corner" ]; then
+            ok "$name: mark-up: a drawn rectangle is copied with the framed pixels ($mid over $want_mid)"
+        else
+            bad "$name: mark-up: middle $mid (screen $want_mid), corner $corner (screen $want_corner): no mark drawn"
+        fi
+    fi
+    xdotool key Return  # the confirmation message
+    sleep 0.5
+    xdotool key ctrl+z
+    sleep 0.3
+}
+
 framed_pixels() {
     local pic=$1 size=$2 x=$3 y=$4 dx dy n
     convert "$pic" -alpha off -type TrueColor "$work/pic.png"
@@ -256,6 +301,9 @@ run_at_dpi() {
         import -window root "$art/capture-$dpi.png"
     fi
 
+    # Before the copy: under wine, once a message has been open over capture mode, no press of
+    # the mouse reaches the picture any more (the keys do).
+    mark_region "$name" "$dpi" "$(px 70)" "$((gx + border + $(px 15)))" "$((gy + $(px 15)))"
     # [F1]: the framed pixels reach the clipboard (wine hands it to X clients): 70 x 70 units,
     # which are picture pixels, taken from where the frame is.
     xdotool key F1
