@@ -245,8 +245,8 @@ void MainWindow::setOuterSize(int width, int height) {
     // has been framed; until then the frame counts as nothing and the size is set again later.
     // Only the size changes: the frame's top-left corner stays where it is.
     appliedFrameMargins_ = currentFrameMargins();
-    const ClientRect r = framedClientRect(0, 0, appliedFrameMargins_, width, height,
-                                          kMinimumClientWidth, kMinimumClientHeight);
+    const ClientRect r = toolBarClientRect(0, 0, appliedFrameMargins_, look_.frameUnreported, width,
+                                           height, kMinimumClientWidth, kMinimumClientHeight);
     setFixedSize(r.width, r.height);
 }
 

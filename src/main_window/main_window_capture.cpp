@@ -188,9 +188,9 @@ void MainWindow::restoreToolBar() {
     buttonPanel->show();
     markerPanel->hide();
     pictureView->setPictureShown(false);
-    const ClientRect r =
-        framedClientRect(toolBarFramePos_.x(), toolBarFramePos_.y(), toolBarMargins_, kToolBarWidth,
-                         kToolBarHeight, kMinimumClientWidth, kMinimumClientHeight);
+    const ClientRect r = toolBarClientRect(
+        toolBarFramePos_.x(), toolBarFramePos_.y(), toolBarMargins_, look_.frameUnreported,
+        kToolBarWidth, kToolBarHeight, kMinimumClientWidth, kMinimumClientHeight);
     if (!sizeOnceRestored(QSize(r.width, r.height))) {
         setFixedSize(r.width, r.height);
         setGeometry(r.x, r.y, r.width, r.height);

@@ -11,4 +11,14 @@ ClientRect framedClientRect(int frameLeft, int frameTop, const FrameMargins& mar
             std::max(minHeight, outerHeight - margins.top - margins.bottom)};
 }
 
+ClientRect toolBarClientRect(int frameLeft, int frameTop, const FrameMargins& margins,
+                             bool frameUnreported, int outerWidth, int outerHeight, int minWidth,
+                             int minHeight) {
+    if (frameUnreported && margins == FrameMargins{}) {
+        return {frameLeft, frameTop, std::max(minWidth, outerWidth), minHeight};
+    }
+    return framedClientRect(frameLeft, frameTop, margins, outerWidth, outerHeight, minWidth,
+                            minHeight);
+}
+
 }  // namespace tessarin

@@ -26,4 +26,14 @@ struct ClientRect {
 ClientRect framedClientRect(int frameLeft, int frameTop, const FrameMargins& margins,
                             int outerWidth, int outerHeight, int minWidth, int minHeight);
 
+// The tool bar's client area as framedClientRect gives it, except under a frame the desktop
+// draws without saying how large it is (frameUnreported, and margins of 0): no frame comes out
+// of the outer size then, and a client of the whole outer size would show an empty band below
+// the buttons. The client is the outer width by the minimum height (the button row), as under
+// an X11 window manager whose title bar takes the rest of the outer height. Margins the desktop
+// does report are taken as usual.
+ClientRect toolBarClientRect(int frameLeft, int frameTop, const FrameMargins& margins,
+                             bool frameUnreported, int outerWidth, int outerHeight, int minWidth,
+                             int minHeight);
+
 }  // namespace tessarin

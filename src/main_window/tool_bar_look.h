@@ -20,13 +20,18 @@ enum class ToolBarHiding {
 struct ToolBarLook {
     bool ownTitleStrip = false;  // the program draws the title strip, the desktop draws none
     ToolBarHiding hiding = ToolBarHiding::Unmap;
+    // The desktop draws its title bar outside the window's size and does not say how large it
+    // is (KWin's decoration around a Wayland window: Qt knows no margins of a frame the
+    // compositor draws). The tool bar's outer size cannot take it in; tool_bar_geometry.h.
+    bool frameUnreported = false;
 };
 
 // platform: Qt's platform name ("xcb", "wayland", "windows", ...); currentDesktop:
 // XDG_CURRENT_DESKTOP, names separated by colons. On Wayland, GNOME draws no title bar around
 // a window, and sway's would stay in the picture around a window with nothing drawn (sway and
 // GNOME show nothing below a full-screen window): there the program draws its own strip and
-// stays in place. KDE draws its title bar and shows what is below a full-screen window.
+// stays in place. KDE draws its title bar, without telling its height, and shows what is
+// below a full-screen window.
 ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop);
 
 }  // namespace tessarin

@@ -133,9 +133,26 @@ read -r bw bh bx by <<<"$(sed 's/[x+]/ /g' <<<"$place")"
 margin=$((24 * scale))
 crop_of toolbar.png "$((bw + 2 * margin))x$((bh + 2 * margin))+$((bx - margin))+$((by - margin))" \
     "toolbar-$mode.png"
+if [ "$SESSION_DESKTOP" = kde ]; then
+    # The buttons reach the bottom of the window, as under an X11 window manager whose title
+    # bar takes the rest of the outer height: KWin draws its title bar outside the window's
+    # size, and a client of the whole outer size left an empty band below the buttons, a
+    # smooth dark shade (its lightness varied by 5 of 255). The bottom rows of the frame (KWin's
+    # frame geometry) under the buttons show the buttons' letters and edges.
+    read -r fx fy fw fh < <(tessarin_windows | awk -F'\t' '{split($3, g, ",")
+        print g[1], g[2], g[3], g[4]; exit}')
+    crop_of toolbar.png "72x12+$((fx + 4))+$((fy + fh - 12))" toolbar-bottom.png
+    contrast=$($IM_CONVERT toolbar-bottom.png -colorspace Gray \
+        -format '%[fx:round(255*(maxima-minima))]' info:)
+    echo "tool bar frame ${fw}x${fh}+$fx+$fy; contrast in its bottom rows $contrast"
+    [ "$contrast" -ge 40 ] ||
+        fail "an empty band below the tool bar's buttons (frame ${fw}x${fh}, bottom rows plain)"
+fi
 # The middle of the tool bar's own content, away from the frame and the shadow (which follow
-# the keyboard's place): the desktop's title bar is at most about 30 pixels high.
+# the keyboard's place): the desktop's title bar is at most about 30 pixels high. On KDE the
+# client area is the button row at the bottom of KWin's frame.
 inner="$((100 * scale))x$((20 * scale))+$((bx + bw / 2 - 50 * scale))+$((by + bh / 2))"
+[ "$SESSION_DESKTOP" != kde ] || inner="100x20+$((fx + fw / 2 - 50))+$((fy + fh - 20))"
 crop_of toolbar.png "$inner" toolbar-inner.png
 
 note "five trips into capture mode and back"

@@ -24,5 +24,29 @@ TEST(FramedClientRect, Table) {
     }
 }
 
+// The tool bar's client area for its 150 x 60 outer size. Under a frame the desktop draws but
+// does not report (KWin's title bar on Wayland) the buttons fill the client area: a client of
+// the whole outer size would leave an empty band below them under the title bar.
+TEST(ToolBarClientRect, Table) {
+    struct Case {
+        const char* name;
+        FrameMargins margins;
+        bool frameUnreported;
+        ClientRect want;
+    } cases[] = {
+        {"X11 frame", {1, 20, 1, 1}, false, {301, 220, 148, 39}},
+        {"no frame at all (own title strip)", {0, 0, 0, 0}, false, {300, 200, 150, 60}},
+        {"unreported frame: the button row", {0, 0, 0, 0}, true, {300, 200, 150, 21}},
+        // Should the desktop come to report its frame, the frame is taken as it is.
+        {"unreported frame, margins known after all", {0, 30, 0, 0}, true, {300, 230, 150, 30}},
+        {"unreported frame, margins too large", {0, 45, 0, 0}, true, {300, 245, 150, 21}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toolBarClientRect(300, 200, c.margins, c.frameUnreported, 150, 60, 80, 21),
+                  c.want)
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tessarin

@@ -13,23 +13,28 @@ TEST(ToolBarLookTest, ByPlatformAndDesktop) {
         const char* desktop;
         bool ownTitleStrip;
         ToolBarHiding hiding;
+        bool frameUnreported;
     };
     const Case cases[] = {
-        {"xcb", "GNOME", false, ToolBarHiding::Unmap},  // X11 and XWayland: placed by the program
-        {"windows", "", false, ToolBarHiding::Unmap},
-        {"offscreen", "KDE", false, ToolBarHiding::Unmap},
-        {"wayland", "GNOME", true, ToolBarHiding::ClearInPlace},
-        {"wayland-egl", "ubuntu:GNOME", true, ToolBarHiding::ClearInPlace},
-        {"wayland", "sway", true, ToolBarHiding::ClearInPlace},
-        {"wayland", "", true, ToolBarHiding::ClearInPlace},  // an unknown compositor: the safe way
-        {"wayland", "KDE", false, ToolBarHiding::ClearFullScreen},
-        {"wayland", "kde", false, ToolBarHiding::ClearFullScreen},
-        {"wayland", "KDEX", true, ToolBarHiding::ClearInPlace},
+        // X11 and XWayland: placed by the program.
+        {"xcb", "GNOME", false, ToolBarHiding::Unmap, false},
+        {"windows", "", false, ToolBarHiding::Unmap, false},
+        {"offscreen", "KDE", false, ToolBarHiding::Unmap, false},
+        {"wayland", "GNOME", true, ToolBarHiding::ClearInPlace, false},
+        {"wayland-egl", "ubuntu:GNOME", true, ToolBarHiding::ClearInPlace, false},
+        {"wayland", "sway", true, ToolBarHiding::ClearInPlace, false},
+        // An unknown compositor: the safe way.
+        {"wayland", "", true, ToolBarHiding::ClearInPlace, false},
+        // KWin's title bar around the window, of a height Qt does not know.
+        {"wayland", "KDE", false, ToolBarHiding::ClearFullScreen, true},
+        {"wayland", "kde", false, ToolBarHiding::ClearFullScreen, true},
+        {"wayland", "KDEX", true, ToolBarHiding::ClearInPlace, false},
     };
     for (const Case& c : cases) {
         const ToolBarLook look = toolBarLook(c.platform, c.desktop);
         EXPECT_EQ(look.ownTitleStrip, c.ownTitleStrip) << c.platform << " " << c.desktop;
         EXPECT_EQ(look.hiding, c.hiding) << c.platform << " " << c.desktop;
+        EXPECT_EQ(look.frameUnreported, c.frameUnreported) << c.platform << " " << c.desktop;
     }
 }
 
