@@ -15,9 +15,6 @@ inline constexpr int kCallTimeoutMs = 5000;
 // A token for a request or session handle, new on every call within the process.
 QString nextToken();
 
-// Whether the portal on this bus offers the interface (named in full).
-bool offers(const QDBusConnection& bus, const QString& interface);
-
 // The path of the request object that answers the call made with this token: known before the
 // call, so its Response signal can be listened for first and an early answer is not lost.
 QString requestPath(const QDBusConnection& bus, const QString& token);
