@@ -319,6 +319,7 @@ class MainWindow : public QWidget {
     // few milliseconds at most, so the window costs the program's thread nothing.
     static constexpr int kCaptureRetryMs = 2000;
     static constexpr int kCaptureRetryIntervalMs = 20;
+    // The most a token of our own may take, on a pool thread (bringForward).
     static constexpr int kActivationTokenWaitMs = 500;
 
     // Capture mode: true from the first step of the entry until the return ends; the display
@@ -370,7 +371,7 @@ class MainWindow : public QWidget {
     bool revealPending_ = false;  // the picture shows once the window has turned full screen
     QSize sizeAsked_;             // the window's size when full screen was asked on or off
     QTimer* revealTimer_ = nullptr;
-    QSize restoredSize_;   // the tool bar's size, set once full screen has ended
+    QSize restoredSize_;  // the tool bar's size, set once full screen has ended
     QTimer* restoreTimer_ = nullptr;
     QPointer<WindowSizeResender> sizeResender_;  // Wayland: the size after a late frame
 };
