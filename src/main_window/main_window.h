@@ -315,8 +315,8 @@ class MainWindow : public QWidget {
     // The tool bar's buttons stay usable under a window manager with a very large frame.
     static constexpr int kMinimumClientWidth = 80;
     static constexpr int kMinimumClientHeight = 21;
-    // A busy compositor may take over a second for a screen copy; each tick waits on it for a
-    // few milliseconds at most, so the window costs the program's thread nothing.
+    // A busy compositor may take over a second for a screen copy; each tick waits on it 2 ms at
+    // most (sway's grabber), so the wait costs the program's thread next to nothing.
     static constexpr int kCaptureRetryMs = 2000;
     static constexpr int kCaptureRetryIntervalMs = 20;
     // The most a token of our own may take, on a pool thread (bringForward).
