@@ -169,6 +169,33 @@ TEST_F(PortalCapture, ListeningForTheAnswerAsksTheBusNothing) {
     EXPECT_TRUE(sameAs(*c->lastFrame(), desktop_));
 }
 
+TEST_F(PortalCapture, OnlyThePortalsOwnAnswerIsTaken) {
+    // The answer is listened for from every sender: another program's Response on the request's
+    // path, sent first, is not taken for the portal's.
+    PortalOnBus fake({0, desktop_, {}}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString path = portal::requestPath(bus, portal::nextToken());
+    std::vector<uint> codes;
+    new PortalAnswerListener(bus, path,
+                             [&](uint code, const QVariantMap&) { codes.push_back(code); });
+    auto response = [&](uint code) {
+        QDBusMessage m =
+            QDBusMessage::createSignal(path, portal::kRequest, QStringLiteral("Response"));
+        m << code << QVariantMap();
+        return m;
+    };
+    {
+        QDBusConnection stranger =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stranger"));
+        ASSERT_TRUE(stranger.send(response(0)));
+        ASSERT_TRUE(QDBusConnection(QStringLiteral("fake-portal")).send(response(2)));
+        ASSERT_TRUE(runUntil(20000, [&] { return !codes.empty(); }));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
+    EXPECT_EQ(codes, std::vector<uint>{2});
+}
+
 TEST_F(PortalCapture, AFileStillBeingWrittenIsReadAgain) {
     Answer late{0, desktop_};
     late.completeAfterMs = 300;
