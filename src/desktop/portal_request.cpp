@@ -1,8 +1,8 @@
 #include "desktop/portal_request.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <atomic>
 
 namespace tessarin::portal {
@@ -12,19 +12,26 @@ QString nextToken() {
     return QStringLiteral("tessarin%1").arg(++counter);
 }
 
-bool offers(const QDBusConnection& bus, const QString& interface) {
-    if (!bus.isConnected() || !bus.interface()) return false;
-    const QDBusMessage introspect = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Introspectable"),
-        QStringLiteral("Introspect"));
-    const QDBusReply<QString> xml = bus.call(introspect, QDBus::Block, kCallTimeoutMs);
-    return xml.isValid() && xml.value().contains(interface);
-}
-
 QString requestPath(const QDBusConnection& bus, const QString& token) {
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     return QStringLiteral("%1/request/%2/%3").arg(kPath, sender, token);
+}
+
+void whenSentByPortal(const QDBusConnection& bus, const QString& sender, QObject* context,
+                      std::function<void()> then) {
+    if (sender.isEmpty() || !bus.isConnected()) return;
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    ask << kService;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, kCallTimeoutMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, sender, then = std::move(then)] {
+                         watcher->deleteLater();
+                         const QDBusPendingReply<QString> owner = *watcher;
+                         if (owner.isValid() && owner.value() == sender) then();
+                     });
 }
 
 }  // namespace tessarin::portal

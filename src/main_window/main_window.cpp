@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -19,7 +20,7 @@
 
 #include "capture/factory/desktop_capture.h"
 #include "dialogs/about_window.h"
-#include "platform/activation_token.h"
+#include "main_window/activation_token_request.h"
 #include "platform/key_state.h"
 #include "platform/system_beep.h"
 #include "platform/window_activation.h"
@@ -368,11 +369,16 @@ MainWindow::Forward MainWindow::bringForward(const QByteArray& activationToken) 
     }
     if (onWayland) {
         // Qt hands the desktop's token to the compositor with the activation request; without
-        // one from the start, a token of our own asks all the same.
-        std::string token = activationToken.toStdString();
-        if (token.empty()) token = newActivationToken(kActivationTokenWaitMs);
-        if (!token.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
-        if (front->windowHandle()) front->windowHandle()->requestActivate();
+        // one from the start, a token of our own asks all the same once the compositor gives it
+        // (nothing waits for it; without an answer in time the request goes without a token).
+        auto activate = [front = QPointer<QWidget>(front)](const std::string& token) {
+            if (!token.empty()) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+            if (front && front->windowHandle()) front->windowHandle()->requestActivate();
+        };
+        if (activationToken.isEmpty())
+            requestActivationToken(this, kActivationTokenWaitMs, activate);
+        else
+            activate(activationToken.toStdString());
     } else {
         front->activateWindow();
         activateWindowForUser(front->winId());

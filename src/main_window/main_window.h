@@ -315,10 +315,11 @@ class MainWindow : public QWidget {
     // The tool bar's buttons stay usable under a window manager with a very large frame.
     static constexpr int kMinimumClientWidth = 80;
     static constexpr int kMinimumClientHeight = 21;
-    // A busy compositor may take over a second for a screen copy; each tick waits on it for a
-    // few milliseconds at most, so the window costs the program's thread nothing.
+    // A busy compositor may take over a second for a screen copy; each tick waits on it 2 ms at
+    // most (sway's grabber), so the wait costs the program's thread next to nothing.
     static constexpr int kCaptureRetryMs = 2000;
     static constexpr int kCaptureRetryIntervalMs = 20;
+    // The most a token of our own may take, on a pool thread (bringForward).
     static constexpr int kActivationTokenWaitMs = 500;
 
     // Capture mode: true from the first step of the entry until the return ends; the display
@@ -370,7 +371,7 @@ class MainWindow : public QWidget {
     bool revealPending_ = false;  // the picture shows once the window has turned full screen
     QSize sizeAsked_;             // the window's size when full screen was asked on or off
     QTimer* revealTimer_ = nullptr;
-    QSize restoredSize_;   // the tool bar's size, set once full screen has ended
+    QSize restoredSize_;  // the tool bar's size, set once full screen has ended
     QTimer* restoreTimer_ = nullptr;
     QPointer<WindowSizeResender> sizeResender_;  // Wayland: the size after a late frame
 };

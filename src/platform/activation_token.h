@@ -9,7 +9,8 @@ namespace tessarin {
 // desktop's. wlroots compositors accept it (sway then focuses the window or marks it urgent, as
 // its focus_on_window_activation setting says); GNOME and KDE take it at most as a wish for
 // attention. Empty when there is no compositor, it offers no activation, or it does not answer
-// within timeoutMs.
+// within timeoutMs. Waits up to timeoutMs: the main window asks on a pool thread
+// (requestActivationToken).
 std::string newActivationToken(int timeoutMs);
 
 }  // namespace tessarin

@@ -27,6 +27,7 @@ class GnomeShortcuts {
     // Puts the given entries in place of the program's; an empty one removes that entry. False
     // when the settings refused the change at once. True says only that the change was taken
     // up: dconf stores it in the background, and until then read() gives what was asked for.
+    // A change not yet stored is lost if the program ends first: settle() afterwards.
     virtual bool write(const Entries& entries) = 0;
     // Waits until the settings have stored or dropped every change written before: read()
     // then gives what GNOME holds. Blocks; to be called off the GUI thread.

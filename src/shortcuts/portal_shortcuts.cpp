@@ -58,12 +58,19 @@ class PortalShortcuts::Session : public QObject {
     std::array<QString, 3> triggers() const { return triggers_; }
 
   private Q_SLOTS:
-    void sessionCreated(uint code, const QVariantMap& results);
-    void shortcutsBound(uint code, const QVariantMap& results);
+    // Any sender's signals: the portal's own are handled once the bus has said it is the
+    // portal (whenSentByPortal), the Responses only while their request is still awaited.
+    void sessionCreated(uint code, const QVariantMap& results, const QDBusMessage& message);
+    void shortcutsBound(uint code, const QVariantMap& results, const QDBusMessage& message);
     void shortcutActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-                           const QVariantMap& options);
+                           const QVariantMap& options, const QDBusMessage& message);
 
   private:
+    void onSessionCreated(uint code, const QVariantMap& results);
+    void onShortcutsBound(uint code, const QVariantMap& results);
+    void onActivated(const QDBusObjectPath& session, const QString& id);
+    // Runs `handle` when the Response came from the portal and its request is still awaited.
+    void whenAwaitedResponse(const QDBusMessage& message, std::function<void()> handle);
     void createSession();
     void bindShortcuts();
     // Sends a request whose answer comes as a Response signal on the request object, listened
@@ -138,9 +145,9 @@ void PortalShortcuts::Session::bind(const std::array<QChar, 3>& letters) {
         return;
     }
     if (!listening_) {
-        listening_ = bus_.connect(
-            kService, kPath, kInterface, QStringLiteral("Activated"), this,
-            SLOT(shortcutActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        listening_ = bus_.connect(QString(), kPath, kInterface, QStringLiteral("Activated"), this,
+                                  SLOT(shortcutActivated(QDBusObjectPath, QString, qulonglong,
+                                                         QVariantMap, QDBusMessage)));
     }
     busy_ = true;
     bindAgain_ = false;
@@ -187,7 +194,7 @@ void PortalShortcuts::Session::createSession() {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                        QStringLiteral("CreateSession"));
     call << options;
-    request(call, token, SLOT(sessionCreated(uint, QVariantMap)));
+    request(call, token, SLOT(sessionCreated(uint, QVariantMap, QDBusMessage)));
 }
 
 void PortalShortcuts::Session::bindShortcuts() {
@@ -198,13 +205,13 @@ void PortalShortcuts::Session::bindShortcuts() {
                                                        QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(wantedShortcuts())
          << QString() << options;
-    request(call, token, SLOT(shortcutsBound(uint, QVariantMap)));
+    request(call, token, SLOT(shortcutsBound(uint, QVariantMap, QDBusMessage)));
 }
 
 void PortalShortcuts::Session::request(QDBusMessage call, const QString& token, const char* slot) {
     requestPath_ = requestPath(bus_, token);
     responseSlot_ = slot;
-    bus_.connect(kService, requestPath_, kRequest, QStringLiteral("Response"), this, slot);
+    bus_.connect(QString(), requestPath_, kRequest, QStringLiteral("Response"), this, slot);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -222,19 +229,38 @@ void PortalShortcuts::Session::request(QDBusMessage call, const QString& token, 
         forgetResponse();
         requestPath_ = path;
         responseSlot_ = slot;
-        bus_.connect(kService, requestPath_, kRequest, QStringLiteral("Response"), this, slot);
+        bus_.connect(QString(), requestPath_, kRequest, QStringLiteral("Response"), this, slot);
     });
 }
 
 void PortalShortcuts::Session::forgetResponse() {
     if (responseSlot_) {
-        bus_.disconnect(kService, requestPath_, kRequest, QStringLiteral("Response"), this,
+        bus_.disconnect(QString(), requestPath_, kRequest, QStringLiteral("Response"), this,
                         responseSlot_);
     }
     responseSlot_ = nullptr;
 }
 
-void PortalShortcuts::Session::sessionCreated(uint code, const QVariantMap& results) {
+void PortalShortcuts::Session::whenAwaitedResponse(const QDBusMessage& message,
+                                                   std::function<void()> handle) {
+    const char* slot = responseSlot_;
+    const QString path = message.path();
+    whenSentByPortal(bus_, message.service(), this, [this, slot, path, handle = std::move(handle)] {
+        if (slot && slot == responseSlot_ && path == requestPath_) handle();
+    });
+}
+
+void PortalShortcuts::Session::sessionCreated(uint code, const QVariantMap& results,
+                                              const QDBusMessage& message) {
+    whenAwaitedResponse(message, [this, code, results] { onSessionCreated(code, results); });
+}
+
+void PortalShortcuts::Session::shortcutsBound(uint code, const QVariantMap& results,
+                                              const QDBusMessage& message) {
+    whenAwaitedResponse(message, [this, code, results] { onShortcutsBound(code, results); });
+}
+
+void PortalShortcuts::Session::onSessionCreated(uint code, const QVariantMap& results) {
     forgetResponse();
     if (code != 0) {
         finish(Status::Refused);
@@ -253,7 +279,7 @@ void PortalShortcuts::Session::sessionCreated(uint code, const QVariantMap& resu
     bindShortcuts();
 }
 
-void PortalShortcuts::Session::shortcutsBound(uint code, const QVariantMap& results) {
+void PortalShortcuts::Session::onShortcutsBound(uint code, const QVariantMap& results) {
     forgetResponse();
     if (code != 0) {
         finish(Status::Refused);
@@ -292,7 +318,13 @@ void PortalShortcuts::Session::finish(Status status) {
 }
 
 void PortalShortcuts::Session::shortcutActivated(const QDBusObjectPath& session, const QString& id,
-                                                 qulonglong, const QVariantMap&) {
+                                                 qulonglong, const QVariantMap&,
+                                                 const QDBusMessage& message) {
+    whenSentByPortal(bus_, message.service(), this,
+                     [this, session, id] { onActivated(session, id); });
+}
+
+void PortalShortcuts::Session::onActivated(const QDBusObjectPath& session, const QString& id) {
     if (session_.isEmpty() || session.path() != session_) return;  // another program's
     for (int i = 0; i < 3; ++i) {
         if (id == QLatin1String(kIds[i])) Q_EMIT owner_->activated(i);

@@ -62,15 +62,15 @@ PortalAnswerListener::~PortalAnswerListener() {
 
 void PortalAnswerListener::connectTo(const QString& path) {
     path_ = path;
-    // Only signals sent by the owner of the portal's name reach the slot.
-    bus_.connect(portal::kService, path_, portal::kRequest, kResponse, this,
-                 SLOT(response(uint, QVariantMap)));
+    // Any sender's: the service named here would make Qt wait for the bus to say who owns it.
+    bus_.connect(QString(), path_, portal::kRequest, kResponse, this,
+                 SLOT(response(uint, QVariantMap, QDBusMessage)));
 }
 
 void PortalAnswerListener::disconnectFrom() {
     if (path_.isEmpty()) return;
-    bus_.disconnect(portal::kService, path_, portal::kRequest, kResponse, this,
-                    SLOT(response(uint, QVariantMap)));
+    bus_.disconnect(QString(), path_, portal::kRequest, kResponse, this,
+                    SLOT(response(uint, QVariantMap, QDBusMessage)));
     path_.clear();
 }
 
@@ -78,10 +78,10 @@ void PortalAnswerListener::moveTo(const QString& path) {
     if (path == path_) return;
     // Listening on the new path first: an answer there is not missed in between.
     const QString old = path_;
-    bus_.connect(portal::kService, path, portal::kRequest, kResponse, this,
-                 SLOT(response(uint, QVariantMap)));
-    bus_.disconnect(portal::kService, old, portal::kRequest, kResponse, this,
-                    SLOT(response(uint, QVariantMap)));
+    bus_.connect(QString(), path, portal::kRequest, kResponse, this,
+                 SLOT(response(uint, QVariantMap, QDBusMessage)));
+    bus_.disconnect(QString(), old, portal::kRequest, kResponse, this,
+                    SLOT(response(uint, QVariantMap, QDBusMessage)));
     path_ = path;
 }
 
@@ -95,7 +95,17 @@ void PortalAnswerListener::abandon() {
     });
 }
 
-void PortalAnswerListener::response(uint code, const QVariantMap& results) {
+void PortalAnswerListener::response(uint code, const QVariantMap& results,
+                                    const QDBusMessage& message) {
+    if (done_) return;
+    // Only the portal's answer counts, on the path still listened to when the bus has said so.
+    const QString path = message.path();
+    portal::whenSentByPortal(bus_, message.service(), this, [this, code, results, path] {
+        if (path == path_) answer(code, results);
+    });
+}
+
+void PortalAnswerListener::answer(uint code, const QVariantMap& results) {
     if (done_) return;
     done_ = true;
     disconnectFrom();

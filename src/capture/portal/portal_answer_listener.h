@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -27,9 +28,11 @@ class PortalAnswerListener : public QObject {
     void abandon();
 
   private Q_SLOTS:
-    void response(uint code, const QVariantMap& results);
+    // Any sender's Response on the path: the portal's own is handled (answer).
+    void response(uint code, const QVariantMap& results, const QDBusMessage& message);
 
   private:
+    void answer(uint code, const QVariantMap& results);
     void connectTo(const QString& path);
     void disconnectFrom();
 

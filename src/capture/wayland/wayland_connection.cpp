@@ -87,13 +87,41 @@ void WaylandConnection::global(void* data, wl_registry* registry, std::uint32_t 
             static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<Output>();
+        output->name = name;
         output->output = static_cast<wl_output*>(bind(&wl_output_interface, 4));
         wl_output_add_listener(output->output, &kOutputListener, output.get());
+        // Those announced before the xdg-output manager are described by connect().
+        if (self->xdgOutputs_) self->describe(*output);
+        self->undescribed_ = true;
         self->outputs_.push_back(std::move(output));
     }
 }
 
-void WaylandConnection::globalRemove(void*, wl_registry*, std::uint32_t) {}
+void WaylandConnection::describe(Output& output) {
+    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, output.output);
+    zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
+}
+
+namespace {
+void releaseOutput(Output& o) {
+    if (o.xdgOutput) zxdg_output_v1_destroy(o.xdgOutput);
+    if (wl_output_get_version(o.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(o.output);
+    else
+        wl_output_destroy(o.output);
+}
+}  // namespace
+
+void WaylandConnection::globalRemove(void* data, wl_registry*, std::uint32_t name) {
+    auto& outputs = static_cast<WaylandConnection*>(data)->outputs_;
+    for (auto it = outputs.begin(); it != outputs.end(); ++it) {
+        if ((*it)->name == name) {
+            releaseOutput(**it);
+            outputs.erase(it);
+            return;
+        }
+    }
+}
 
 std::unique_ptr<WaylandConnection> WaylandConnection::connect() {
     wl_display* display = wl_display_connect(nullptr);
@@ -106,25 +134,43 @@ std::unique_ptr<WaylandConnection> WaylandConnection::connect() {
     wl_registry_add_listener(c->registry_, &listener, c.get());
     // The program's own thread asks: a compositor that does not answer at once fails it.
     if (!c->roundtrip(kConnectTimeoutMs)) return nullptr;
+    // Without screen copy the outputs are of no use to us: no second round trip.
+    if (!c->screencopy_) return c;
     if (c->xdgOutputs_) {
         for (auto& o : c->outputs_) {
-            o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(c->xdgOutputs_, o->output);
-            zxdg_output_v1_add_listener(o->xdgOutput, &kXdgOutputListener, o.get());
+            if (!o->xdgOutput) c->describe(*o);
         }
     }
     // The outputs' and xdg-outputs' first events.
     if (!c->roundtrip(kConnectTimeoutMs)) return nullptr;
+    c->undescribed_ = false;
     return c;
 }
 
-WaylandConnection::~WaylandConnection() {
-    for (auto& o : outputs_) {
-        if (o->xdgOutput) zxdg_output_v1_destroy(o->xdgOutput);
-        if (wl_output_get_version(o->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-            wl_output_release(o->output);
-        else
-            wl_output_destroy(o->output);
+bool WaylandConnection::refresh() {
+    // What has come on the socket, read without waiting.
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0) return false;
     }
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        return false;
+    }
+    pollfd p{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) {
+        if (wl_display_read_events(display_) < 0) return false;
+    } else {
+        wl_display_cancel_read(display_);
+    }
+    if (wl_display_dispatch_pending(display_) < 0) return false;
+    if (!undescribed_) return true;
+    if (!roundtrip(kConnectTimeoutMs)) return false;
+    undescribed_ = false;
+    return true;
+}
+
+WaylandConnection::~WaylandConnection() {
+    for (auto& o : outputs_) releaseOutput(*o);
     if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
     if (screencopy_) zwlr_screencopy_manager_v1_destroy(screencopy_);
     if (shm_) wl_shm_destroy(shm_);

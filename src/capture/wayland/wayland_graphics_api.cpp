@@ -10,12 +10,39 @@
 namespace tessarin {
 namespace {
 
+// What the compositor offers does not change while the program runs. The first capture asks
+// (a round trip, two with screen copy) and the connection is kept for every later capture; a
+// compositor without screen copy (GNOME, KDE) is not asked again. Used on the program's thread
+// only, like every capture object.
+struct Compositor {
+    bool answered = false;                          // its globals were listed once
+    std::shared_ptr<WaylandConnection> connection;  // kept where it has screen copy
+};
+
+Compositor& compositor() {
+    static Compositor c;
+    return c;
+}
+
 class WaylandGraphicsApi : public CpuGraphicsApi {
   protected:
     GraphicsResult openDisplay() override {
-        if (!connection_) connection_ = WaylandConnection::connect();
-        if (!connection_) return kGraphicsNotFound;
-        return connection_->screencopy() && connection_->shm() ? kGraphicsOk : kGraphicsUnsupported;
+        if (connection_) return kGraphicsOk;
+        Compositor& c = compositor();
+        if (!c.answered) {
+            // No compositor, or one that did not answer: asked again on the next capture.
+            std::unique_ptr<WaylandConnection> made = WaylandConnection::connect();
+            if (!made) return kGraphicsNotFound;
+            c.answered = true;
+            if (made->screencopy() && made->shm()) c.connection = std::move(made);
+        }
+        if (!c.connection) return kGraphicsUnsupported;
+        if (!c.connection->refresh()) {
+            c = {};  // lost (the compositor restarted): the next capture connects anew
+            return kGraphicsNotFound;
+        }
+        connection_ = c.connection;
+        return kGraphicsOk;
     }
 
     GraphicsResult findMonitor(int index, const DesktopRect& displayRect,
@@ -43,7 +70,7 @@ class WaylandGraphicsApi : public CpuGraphicsApi {
 
   private:
     // Outlives every grabber (they are released before the API goes).
-    std::unique_ptr<WaylandConnection> connection_;
+    std::shared_ptr<WaylandConnection> connection_;
 };
 
 }  // namespace

@@ -15,8 +15,10 @@ namespace {
 // A compositor copies a frame on its next repaint: a few milliseconds, a frame period or two;
 // a busy one (software rendering on a loaded machine) has had up to two seconds.
 constexpr int kFrameTimeoutMs = 2000;
-// How long one grab waits for the compositor on the program's thread.
-constexpr int kStepMs = 8;
+// How long one grab waits on the program's thread for the buffers' description, which comes at
+// once (a round trip). The copy itself takes a repaint: a grab only collects what has arrived, and
+// the capture class asks again on its next tick.
+constexpr int kDescriptionWaitMs = 2;
 
 // What the screen-copy frame told us, filled by its events.
 struct FrameState {
@@ -143,7 +145,8 @@ GraphicsResult WaylandScreenGrabber::grab(bool& changed) {
     FrameState& state = frame_->state;
     if (!frame_->copying) {
         // The compositor describes the buffers it can fill, then we hand it one to copy into.
-        connection_.dispatchUntil([&] { return state.bufferDone || state.finished; }, kStepMs);
+        connection_.dispatchUntil([&] { return state.bufferDone || state.finished; },
+                                  kDescriptionWaitMs);
         if (!state.bufferDone && !state.finished) return pending();
         const FrameState described = state;
         if (described.failed || !described.offered) {
@@ -160,7 +163,7 @@ GraphicsResult WaylandScreenGrabber::grab(bool& changed) {
         zwlr_screencopy_frame_v1_copy(frame_->proxy.get(), shm_->buffer);
         frame_->copying = true;
     }
-    connection_.dispatchUntil([&] { return state.finished; }, kStepMs);
+    connection_.dispatchUntil([&] { return state.finished; }, 0);
     if (!state.finished) return pending();
     return collect(changed);
 }

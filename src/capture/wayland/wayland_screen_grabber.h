@@ -15,9 +15,9 @@ class WaylandConnection;
 
 // Takes one output's picture with the wlroots screen-copy protocol into a shared-memory buffer
 // and copies it into B, G, R, 0xFF rows of its own, which the bitmap may keep. No damage tracking:
-// every grab is a new picture. A grab waits for the compositor a few milliseconds at most: a copy
-// not finished by then goes on in the background and a later grab collects it (within two
-// seconds, or the grab fails).
+// every grab is a new picture. A grab waits for the compositor 2 ms at most (the description of
+// the buffers it can fill) and never for the copy: a copy not finished goes on in the background
+// and a later grab collects it (within two seconds, or the grab fails).
 class WaylandScreenGrabber : public ScreenGrabber {
   public:
     // `connection` outlives the grabber.

@@ -45,10 +45,9 @@ class GioGnomeShortcuts : public GnomeShortcuts {
     GioGnomeShortcuts(Schema list, Schema entry) : entrySchema_(std::move(entry)) {
         list_.reset(g_settings_new_full(list.get(), nullptr, nullptr));
     }
-    ~GioGnomeShortcuts() override {
-        // Writes go to dconf in the background: hand them over before the program ends.
-        g_settings_sync();
-    }
+    // No g_settings_sync() here: every write is followed by settle() on a pool thread (see
+    // DesktopShortcuts::writeGnome), which holds this object until dconf has stored the change,
+    // and the program's end waits for the pool. A sync here found nothing left to wait for.
 
     Entries read() override {
         Entries entries;

@@ -28,10 +28,13 @@
 #include <vector>
 
 #include "capture/desktop_duplication.h"
+#include "capture/portal/portal_answer_listener.h"
 #include "capture/portal/portal_crop.h"
 #include "capture/portal/portal_file.h"
 #include "capture/portal/portal_graphics_api.h"
 #include "capture/portal/portal_screenshot.h"
+#include "desktop/name_owner_calls.h"
+#include "desktop/portal_request.h"
 #include "fake_portal.h"
 #include "session_bus.h"
 
@@ -145,6 +148,52 @@ TEST_F(PortalCapture, WaitsForASlowAnswerWithoutBlocking) {
     EXPECT_EQ(c->progress(), CaptureProgress::AwaitingDesktop);
     ASSERT_TRUE(frameWithin(*c, 20000));
     EXPECT_TRUE(sameAs(*c->lastFrame(), desktop_));
+}
+
+TEST_F(PortalCapture, ListeningForTheAnswerAsksTheBusNothing) {
+    // Qt looks up the owner of a service named in a subscription and waits for the bus's answer:
+    // the listener subscribes without one, and the bus is asked (without waiting) only when an
+    // answer comes, which the fake portal's does here.
+    PortalOnBus fake({0, desktop_, {}}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    NameOwnerCalls calls(portal::kService);
+    ASSERT_TRUE(calls.monitoring());
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    auto* listener = new PortalAnswerListener(bus, portal::requestPath(bus, portal::nextToken()),
+                                              [](uint, const QVariantMap&) {});
+    EXPECT_EQ(calls.countAfterPing(bus), 0);
+    listener->abandon();
+    delete listener;
+    auto c = capture(oneMonitor(160, 48));
+    ASSERT_TRUE(frameWithin(*c, 20000));
+    EXPECT_TRUE(sameAs(*c->lastFrame(), desktop_));
+}
+
+TEST_F(PortalCapture, OnlyThePortalsOwnAnswerIsTaken) {
+    // The answer is listened for from every sender: another program's Response on the request's
+    // path, sent first, is not taken for the portal's.
+    PortalOnBus fake({0, desktop_, {}}, dir_.path());
+    ASSERT_TRUE(fake.registered());
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString path = portal::requestPath(bus, portal::nextToken());
+    std::vector<uint> codes;
+    new PortalAnswerListener(bus, path,
+                             [&](uint code, const QVariantMap&) { codes.push_back(code); });
+    auto response = [&](uint code) {
+        QDBusMessage m =
+            QDBusMessage::createSignal(path, portal::kRequest, QStringLiteral("Response"));
+        m << code << QVariantMap();
+        return m;
+    };
+    {
+        QDBusConnection stranger =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stranger"));
+        ASSERT_TRUE(stranger.send(response(0)));
+        ASSERT_TRUE(QDBusConnection(QStringLiteral("fake-portal")).send(response(2)));
+        ASSERT_TRUE(runUntil(20000, [&] { return !codes.empty(); }));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
+    EXPECT_EQ(codes, std::vector<uint>{2});
 }
 
 TEST_F(PortalCapture, AFileStillBeingWrittenIsReadAgain) {

@@ -1,15 +1,70 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <wayland-server-core.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/desktop_duplication.h"
+#include "capture/wayland/wayland_graphics_api.h"
 #include "capture/wayland/wayland_outputs.h"
 
 namespace tessarin {
 namespace {
+
+// A compositor with no globals of its own (no screen copy, as GNOME's and KWin's), on its own
+// thread, that counts the clients that connect to it.
+class FakeCompositor {
+  public:
+    FakeCompositor() {
+        if (!getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", ::testing::TempDir().c_str(), 1);
+        display_ = wl_display_create();
+        socket_ = wl_display_add_socket_auto(display_);
+        created_.listener.notify = [](wl_listener* listener, void*) {
+            // The listener is the first member of Counter.
+            ++reinterpret_cast<Counter*>(listener)->clients;
+        };
+        wl_display_add_client_created_listener(display_, &created_.listener);
+        thread_ = std::thread([this] { wl_display_run(display_); });
+    }
+    ~FakeCompositor() {
+        wl_display_terminate(display_);
+        thread_.join();
+        wl_display_destroy(display_);
+    }
+    FakeCompositor(const FakeCompositor&) = delete;
+    FakeCompositor& operator=(const FakeCompositor&) = delete;
+
+    std::string socket() const { return socket_ ? socket_ : ""; }
+    int clients() const { return created_.clients; }
+
+  private:
+    struct Counter {
+        wl_listener listener{};
+        std::atomic<int> clients{0};
+    };
+    wl_display* display_ = nullptr;
+    const char* socket_ = nullptr;
+    Counter created_;
+    std::thread thread_;
+};
+
+TEST(WaylandCompositor, WithoutScreenCopyAskedOncePerRun) {
+    FakeCompositor compositor;
+    ASSERT_FALSE(compositor.socket().empty());
+    setenv("WAYLAND_DISPLAY", compositor.socket().c_str(), 1);
+    // Every capture key press makes a capture object; only the first asks the compositor.
+    for (int press = 0; press < 3; ++press) {
+        DesktopDuplication capture(makeWaylandGraphicsApi(), 0, {0, 0, 640, 480});
+        EXPECT_FALSE(capture.isCreated()) << press;
+    }
+    EXPECT_EQ(compositor.clients(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+}
 
 TEST(WaylandMonitorRect, LogicalPlaceAndDevicePixels) {
     struct Case {
