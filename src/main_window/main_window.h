@@ -27,6 +27,7 @@ class QAction;
 class QDialog;
 class QPushButton;
 class QTimer;
+class QThreadPool;
 
 namespace tessarin {
 
@@ -165,6 +166,9 @@ class MainWindow : public QWidget {
     void setKeyState(std::unique_ptr<KeyState> keyState);
     // The list of windows to frame with a click; none where the platform has none.
     void setWindowList(std::unique_ptr<WindowList> list) { windowList_ = std::move(list); }
+    // Whether capture mode still waits for the desktop's list of windows (a click beside the
+    // frame frames a window once it has come).
+    bool pictureWindowsPending() const { return pictureWindowsPending_; }
     // The loupe can be kept from showing, so that a benchmark can compare moves without it.
     void setLoupeEnabled(bool enabled);
 
@@ -350,8 +354,12 @@ class MainWindow : public QWidget {
     TextRecognitionWorker* textWorker_ = nullptr;  // made at the first [F4]
     quint64 textRequest_ = 0;                      // the answer that is awaited
 
-    std::unique_ptr<WindowList> windowList_;
-    std::vector<CropRect> pictureWindows_;  // topmost first, in picture pixels
+    std::shared_ptr<WindowList> windowList_;  // asked on windowListThread_ only
+    std::vector<CropRect> pictureWindows_;    // topmost first, in picture pixels
+    bool pictureWindowsPending_ = false;
+    int windowListRound_ = 0;  // which capture an answer of the window list belongs to
+    // One thread that asks the window list, one question at a time; its end waits for it.
+    std::unique_ptr<QThreadPool> windowListThread_;
     bool loupeEnabled_ = true;
     bool settingsWrittenForClose_ = false;  // closeForCommand has written them just now
     // Waiting, with captureTimer stopped, for the desktop's answer to the capture object's request.

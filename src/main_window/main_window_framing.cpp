@@ -1,11 +1,15 @@
 #include <QAction>
 #include <QCursor>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPromise>
 #include <QScreen>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "capture/monitor_choice.h"
 #include "main_window/framing_rules.h"
@@ -68,6 +72,8 @@ void MainWindow::setLoupeEnabled(bool enabled) {
 
 void MainWindow::startFramingHelpers() {
     pictureWindows_.clear();
+    pictureWindowsPending_ = false;
+    const int round = ++windowListRound_;
     if (!windowList_) return;
     const QScreen* screen = displayScreen(captureMonitor_);
     const QSize picture = pictureView->pictureSize();
@@ -77,17 +83,40 @@ void MainWindow::startFramingHelpers() {
     const QRect g = screen->geometry();
     const DesktopRect monitor =
         deviceRectOfScreen(g.left(), g.top(), g.width(), g.height(), screen->devicePixelRatio());
-    try {
-        pictureWindows_ =
-            windowsOnPicture(windowList_->topLevelWindows(std::uintptr_t(winId())), monitor.left,
-                             monitor.top, picture.width(), picture.height());
-    } catch (const std::exception&) {
-        // The picture shows all the same; a click beside the frame then frames nothing.
-        pictureWindows_.clear();
+    // The list takes several answers of the display server: it is asked on a thread of its own,
+    // so the picture shows at once; until the list has come, a click beside the frame frames
+    // nothing.
+    if (!windowListThread_) {
+        windowListThread_ = std::make_unique<QThreadPool>();
+        windowListThread_->setMaxThreadCount(1);
     }
+    using Windows = std::vector<DesktopRect>;
+    auto promise = std::make_shared<QPromise<Windows>>();
+    auto* watcher = new QFutureWatcher<Windows>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, round, monitor, picture] {
+        watcher->deleteLater();
+        if (round != windowListRound_) return;  // capture mode has ended or begun again since
+        pictureWindowsPending_ = false;
+        if (watcher->future().resultCount() == 0) return;
+        pictureWindows_ = windowsOnPicture(watcher->result(), monitor.left, monitor.top,
+                                           picture.width(), picture.height());
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    pictureWindowsPending_ = true;
+    windowListThread_->start([promise, list = windowList_, own = std::uintptr_t(winId())] {
+        try {
+            promise->addResult(list->topLevelWindows(own));
+        } catch (const std::exception&) {
+            // No list: the picture shows all the same; a click beside the frame frames nothing.
+        }
+        promise->finish();
+    });
 }
 
 void MainWindow::endFramingHelpers() {
+    ++windowListRound_;  // an answer still to come is for a capture that is over
+    pictureWindowsPending_ = false;
     loupe->clear();
     windowOutline->hide();
     pictureWindows_.clear();

@@ -10,8 +10,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,10 +42,18 @@ class ScriptedWindows : public WindowList {
   public:
     std::vector<DesktopRect> topLevelWindows(std::uintptr_t ownWindow) override {
         askedOwn = ownWindow;
-        return windows;
+        askedOn = QThread::currentThread();
+        const std::vector<DesktopRect> list = windows;
+        // A display server slow to answer: the answer waits until the test lets it go (at most
+        // 10 s, so that a program that asks on its own thread fails instead of hanging).
+        if (slow) answer.tryAcquire(1, 10000);
+        return list;
     }
     std::vector<DesktopRect> windows;  // desktop pixels, topmost first
-    std::uintptr_t askedOwn = 0;
+    std::atomic<std::uintptr_t> askedOwn = 0;
+    std::atomic<QThread*> askedOn = nullptr;
+    std::atomic<bool> slow = false;
+    QSemaphore answer;
 };
 
 // The scale is picture pixels per view unit, as at a display scale of 100, 150 or 200 %.
@@ -105,6 +116,7 @@ class FramingTest : public ::testing::Test {
         ASSERT_TRUE(form_->captureTimer->isActive());
         form_->captureTick();
         ASSERT_TRUE(form_->isVisible());
+        QTRY_VERIFY(!form_->pictureWindowsPending());
     }
 
     // The middle of a picture rectangle, in the picture view's units.
@@ -205,6 +217,42 @@ TEST_F(FramingTest, ClickBesideTheFrameFramesTheWindowUnderItExactly) {
             QTest::keyClick(form_.get(), Qt::Key_Escape);
         }
     }
+}
+
+TEST_F(FramingTest, WindowListIsAskedOffTheProgramsThread) {
+    // A display server slow with the window list holds up neither the picture nor the keys;
+    // the click frames the window once the list has come.
+    const CropRect window{400, 300, 200, 150};
+    windows_->windows = {{window.left, window.top, window.width, window.height}};
+    windows_->slow = true;
+    frame_.width = screenSize().width();
+    frame_.height = screenSize().height();
+    frame_.seed = seed_ = 9;
+    scale_ = 1.0;
+    form_->captureButtonClicked();
+    form_->captureTick();
+    EXPECT_TRUE(form_->pictureView->pictureShown()) << "the picture waited for the window list";
+    EXPECT_TRUE(form_->pictureWindowsPending());
+    windows_->answer.release();
+    QTRY_VERIFY(!form_->pictureWindowsPending());
+    EXPECT_NE(windows_->askedOn.load(), QThread::currentThread());
+    EXPECT_EQ(windows_->askedOwn.load(), std::uintptr_t(form_->winId()));
+    click(middleOf(window));
+    EXPECT_EQ(frameCrop(), window);
+
+    // An answer that comes after its capture mode has ended is not taken for the next one's.
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    form_->captureButtonClicked();
+    form_->captureTick();  // its list, with the window, waits
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    windows_->windows = {};
+    form_->captureButtonClicked();
+    form_->captureTick();  // its list, with no window, comes after the first one's
+    const CropRect start = frameCrop();
+    windows_->answer.release(2);
+    QTRY_VERIFY(!form_->pictureWindowsPending());
+    click(middleOf(window));
+    EXPECT_EQ(frameCrop(), start) << "the list of an earlier capture framed a window";
 }
 
 TEST_F(FramingTest, NoWindowThereOrADragLeavesTheFrameAlone) {
