@@ -237,19 +237,35 @@ if [ "$desktop" = gnome ]; then
     args=(--headless --wayland)
     has_option x11 || args+=(--no-x11)
     for m in "${monitors[@]}"; do args+=(--virtual-monitor "$m"); done
-    gnome-shell "${args[@]}" >"$work/compositor.log" 2>&1 &
-    proc_track $!
-    shell_prop() {
-        dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
-            org.freedesktop.DBus.Properties.Get string:org.gnome.Shell string:OverviewActive
+    start_shell() {
+        gnome-shell "${args[@]}" >"$work/compositor.log" 2>&1 &
+        shell_pid=$!
+        proc_track "$shell_pid"
     }
-    wait_for shell_prop || { tail -n 20 "$work/compositor.log"; skip "GNOME Shell did not start here"; }
+    # A second at most a question: a shell that hangs must not hold each one for D-Bus's 25 s.
+    shell_prop() {
+        dbus-send --session --reply-timeout=1000 --print-reply --dest=org.gnome.Shell \
+            /org/gnome/Shell org.freedesktop.DBus.Properties.Get string:org.gnome.Shell \
+            string:OverviewActive
+    }
+    start_shell
+    if ! wait_for shell_prop; then
+        # GNOME Shell 43 now and then hangs in its start-up on a busy machine (waiting for a
+        # child it forked, which never gets to run its program): it is started once more.
+        echo "--- GNOME Shell did not answer; started once more" >&2
+        tail -n 5 "$work/compositor.log" >&2
+        proc_end "$shell_pid"
+        rm -f "$XDG_RUNTIME_DIR/wayland-0" "$XDG_RUNTIME_DIR/wayland-0.lock"
+        start_shell
+        wait_for shell_prop ||
+            { tail -n 20 "$work/compositor.log"; skip "GNOME Shell did not start here"; }
+    fi
     # The overview opens once the start-up is over; the tests begin on the desktop, so it is
     # closed until it stays closed.
     overview_closed() {
-        dbus-send --session --print-reply --dest=org.gnome.Shell /org/gnome/Shell \
-            org.freedesktop.DBus.Properties.Set string:org.gnome.Shell string:OverviewActive \
-            variant:boolean:false >/dev/null
+        dbus-send --session --reply-timeout=1000 --print-reply --dest=org.gnome.Shell \
+            /org/gnome/Shell org.freedesktop.DBus.Properties.Set string:org.gnome.Shell \
+            string:OverviewActive variant:boolean:false >/dev/null
         sleep 1
         shell_prop | grep -q 'boolean false'
     }
