@@ -149,16 +149,33 @@ mark_region() {
         ! timeout 10 xclip -selection clipboard -t image/png -o >"$clip"; then
         bad "$name: mark-up: no picture on the clipboard after [F1] (targets: $targets)"
     else
-        # The middle of the frame is the mark; a corner outside the drag is the screen's.
-        local mid corner want_mid want_corner
-        mid=$(convert "$clip" -alpha off -format '%[pixel:p{'$((size / 2))','$((size / 2))'}]' info:)
-        corner=$(convert "$clip" -alpha off -format '%[pixel:p{1,1}]' info:)
-        want_mid=$(convert "$work/reference.png" -format '%[pixel:p{'$((x + size / 2))','$((y + size / 2))'}]' info:)
-        want_corner=$(convert "$work/reference.png" -format '%[pixel:p{'$((x + 1))','$((y + 1))'}]' info:)
-        if [ "$mid" != "$want_mid" ] && [ "$corner" = "$want_corner" ]; then
-            ok "$name: mark-up: a drawn rectangle is copied with the framed pixels ($mid over $want_mid)"
+        # The frame's pixels lie within a pixel or two of X,Y (rounding at fractional scales):
+        # the rows above the mark find them in the screen, then the mark's middle must differ.
+        local rows=$((q - 6)) found= dx dy n mid want_mid
+        convert "$clip" -alpha off -type TrueColor -crop "${size}x${rows}+0+0" +repage "$work/strip.png"
+        for dy in 0 -1 1 -2 2 -3 3; do
+            for dx in 0 -1 1 -2 2 -3 3; do
+                convert "$work/reference.png" -crop "${size}x${rows}+$((x + dx))+$((y + dy))" +repage \
+                    "$work/want.png"
+                n=$(compare -metric AE "$work/strip.png" "$work/want.png" null: 2>&1 || true)
+                if [ "$n" = 0 ]; then
+                    found="$dx $dy"
+                    break 2
+                fi
+            done
+        done
+        if [ -z "$found" ]; then
+            bad "$name: mark-up: the copy's pixels above the mark are not the screen's near $x,$y"
         else
-            bad "$name: mark-up: middle $mid (screen $want_mid), corner $corner (screen $want_corner): no mark drawn"
+            read -r dx dy <<<"$found"
+            mid=$(convert "$clip" -alpha off -format '%[pixel:p{'$((size / 2))','$((size / 2))'}]' info:)
+            want_mid=$(convert "$work/reference.png" \
+                -format '%[pixel:p{'$((x + dx + size / 2))','$((y + dy + size / 2))'}]' info:)
+            if [ "$mid" != "$want_mid" ]; then
+                ok "$name: mark-up: a drawn rectangle is copied with the framed pixels ($mid over $want_mid)"
+            else
+                bad "$name: mark-up: the middle of the copy is the screen's $mid: no mark drawn"
+            fi
         fi
     fi
     xdotool key Return  # the confirmation message
