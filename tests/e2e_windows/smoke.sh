@@ -151,26 +151,13 @@ mark_region() {
     else
         # The frame's pixels lie within a pixel or two of X,Y (rounding at fractional scales):
         # the rows above the mark find them in the screen, then the mark's middle must differ.
-        local rows=$((q - 6)) found= dx dy n mid want_mid
-        convert "$clip" -alpha off -type TrueColor -crop "${size}x${rows}+0+0" +repage "$work/strip.png"
-        for dy in 0 -1 1 -2 2 -3 3; do
-            for dx in 0 -1 1 -2 2 -3 3; do
-                convert "$work/reference.png" -crop "${size}x${rows}+$((x + dx))+$((y + dy))" +repage \
-                    "$work/want.png"
-                n=$(compare -metric AE "$work/strip.png" "$work/want.png" null: 2>&1 || true)
-                if [ "$n" = 0 ]; then
-                    found="$dx $dy"
-                    break 2
-                fi
-            done
-        done
-        if [ -z "$found" ]; then
+        local at mid want_mid
+        if ! at=$(framed_pixels "$clip" "$size" "$x" "$y" $((q - 6))); then
             bad "$name: mark-up: the copy's pixels above the mark are not the screen's near $x,$y"
         else
-            read -r dx dy <<<"$found"
             mid=$(convert "$clip" -alpha off -format '%[pixel:p{'$((size / 2))','$((size / 2))'}]' info:)
             want_mid=$(convert "$work/reference.png" \
-                -format '%[pixel:p{'$((x + dx + size / 2))','$((y + dy + size / 2))'}]' info:)
+                -format '%[pixel:p{'$((${at%,*} + size / 2))','$((${at#*,} + size / 2))'}]' info:)
             if [ "$mid" != "$want_mid" ]; then
                 ok "$name: mark-up: a drawn rectangle is copied with the framed pixels ($mid over $want_mid)"
             else
@@ -184,14 +171,16 @@ mark_region() {
     sleep 0.3
 }
 
+# framed_pixels PIC SIZE X Y [ROWS]: where the picture's pixels (its first ROWS rows, all by
+# default) lie on the screen, within three pixels of X,Y; prints "X,Y"
 framed_pixels() {
-    local pic=$1 size=$2 x=$3 y=$4 dx dy n
-    convert "$pic" -alpha off -type TrueColor "$work/pic.png"
-    convert "$work/reference.png" -crop "$((size + 6))x$((size + 6))+$((x - 3))+$((y - 3))" \
+    local pic=$1 size=$2 x=$3 y=$4 rows=${5:-$2} dx dy n
+    convert "$pic" -alpha off -type TrueColor -crop "${size}x${rows}+0+0" +repage "$work/pic.png"
+    convert "$work/reference.png" -crop "$((size + 6))x$((rows + 6))+$((x - 3))+$((y - 3))" \
         +repage "$work/near.png"
     for dy in 0 -1 1 -2 2 -3 3; do
         for dx in 0 -1 1 -2 2 -3 3; do
-            convert "$work/near.png" -crop "${size}x${size}+$((3 + dx))+$((3 + dy))" +repage \
+            convert "$work/near.png" -crop "${size}x${rows}+$((3 + dx))+$((3 + dy))" +repage \
                 "$work/want.png"
             n=$(compare -metric AE "$work/pic.png" "$work/want.png" null: 2>&1 || true)
             if [ "$n" = 0 ]; then
