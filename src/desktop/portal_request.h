@@ -25,7 +25,9 @@ QString requestPath(const QDBusConnection& bus, const QString& token);
 // QDBusMessage::service()) owns the portal's name; never when it does not, or when `context` is
 // gone first. The portal's signals are subscribed to without a service and sorted out here: a
 // subscription naming the portal's service makes Qt ask the bus for its owner on the first one
-// and wait for the answer (up to D-Bus's 25 seconds) on the program's thread.
+// and wait for the answer (up to D-Bus's 25 seconds) on the program's thread. The owner is
+// asked without waiting, once, and kept until the bus says the name changed hands; a signal from
+// the kept owner runs `then` from the event loop without a question to the bus.
 void whenSentByPortal(const QDBusConnection& bus, const QString& sender, QObject* context,
                       std::function<void()> then);
 
