@@ -45,7 +45,12 @@ if [ "${1:-}" = --inside ]; then
         echo "$desktop: $1$(./capture_mode_bench 11 2>bench.err | tail -n1)"
         grep -E '^run [0-9]+: no picture' bench.err | sed "s/^/$desktop: $1/" || true
     }
-    if [ "$desktop" = kde ]; then
+    if [ "$desktop" = gnome ]; then
+        # Both ways the program can run on GNOME: X11 through XWayland (its default where
+        # GNOME does not scale whole monitors) and Qt's Wayland platform.
+        QT_QPA_PLATFORM=xcb bench "XWayland (the default): "
+        QT_QPA_PLATFORM=wayland bench "Wayland: "
+    elif [ "$desktop" = kde ]; then
         # A copy that is not installed goes through the portal; an installed one gets KWin's
         # own screenshot (its desktop entry lists ScreenShot2, as the program's does).
         bench "portal (a copy not installed): "
@@ -98,7 +103,9 @@ QT_QPA_PLATFORM=offscreen "$build/tests/e2e/make_desktop_picture" "$picture" 192
 desktops=("${@:2}")
 [ ${#desktops[@]} -gt 0 ] || desktops=(sway gnome kde)
 for desktop in "${desktops[@]}"; do
-    "$root/tests/e2e/desktop_session.sh" "$desktop" \
+    x11=()
+    [ "$desktop" != gnome ] || x11=(--x11)
+    "$root/tests/e2e/desktop_session.sh" "$desktop" "${x11[@]}" \
         --driver "$build/tests/e2e/session_driver/session_driver" --wallpaper "$picture" \
         --copy "$build/bench/capture_mode/capture_mode_bench" --copy "$here/run.sh" \
         ${probe:+--copy "$probe"} \

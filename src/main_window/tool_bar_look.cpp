@@ -5,6 +5,8 @@
 namespace tessarin {
 
 ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop) {
+    if (platform == "xcb" && desktopListed(currentDesktop, "GNOME"))
+        return {false, ToolBarHiding::FadeInPlace};
     if (platform.substr(0, 7) != "wayland") return {};
     if (desktopListed(currentDesktop, "KDE")) return {false, ToolBarHiding::ClearFullScreen, true};
     return {true, ToolBarHiding::ClearInPlace};

@@ -15,6 +15,10 @@ enum class ToolBarHiding {
     // Wayland, where a full-screen window with nothing drawn shows what is below it (KWin): it
     // turns full screen at once, which also takes away the desktop's title bar around it.
     ClearFullScreen,
+    // X11 under GNOME (XWayland): the window stays mapped where it is, made invisible with its
+    // title bar by the window manager's opacity, and turns full screen once the picture is in.
+    // Mapping a hidden X11 window again costs GNOME about half a second before it shows.
+    FadeInPlace,
 };
 
 struct ToolBarLook {
@@ -31,7 +35,8 @@ struct ToolBarLook {
 // a window, and sway's would stay in the picture around a window with nothing drawn (sway and
 // GNOME show nothing below a full-screen window): there the program draws its own strip and
 // stays in place. KDE draws its title bar, without telling its height, and shows what is
-// below a full-screen window.
+// below a full-screen window. GNOME's window manager draws an X11 window's title bar and
+// honours its opacity.
 ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop);
 
 }  // namespace tessarin

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tool bar in real GNOME Shell and KWin (Plasma) Wayland sessions, as a user meets it:
 # - the desktop ties it to the installed desktop entry (name and icon), never under a panel;
-# - five trips into capture mode and back leave it where it was, to the pixel;
+# - five trips into capture mode and back leave it where it was, to the pixel, and it is not in
+#   the frozen picture;
 # - a maximised window opened after it does not cover it (GNOME through XWayland; KDE);
 # - [Ctrl]+[Alt]+G typed while another program has the keyboard enters capture mode and gives
 #   it the keyboard: on GNOME through its custom shortcuts, added in the shortcut-key window
@@ -161,6 +162,16 @@ for i in 1 2 3 4 5; do
     wait_for is_capture_mode || fail "round $i: capture mode did not come"
     sleep 0.5
     capture_has_keyboard || fail "round $i: capture mode does not have the keyboard"
+    if [ "$mode" != gnome-wayland ] && { [ "$i" = 1 ] || [ "$i" = 5 ]; }; then
+        # Nothing of the tool bar in the frozen picture: the top rows of its place (above the
+        # frame drawn in capture mode) are the desktop's, as before the program started. (On
+        # Wayland the frame starts at the screen's corner, across the tool bar's place.)
+        session_driver screenshot "capture-$i.png"
+        top="${bw}x$((12 * scale))+$bx+$by"
+        crop_of "capture-$i.png" "$top" capture-top.png
+        crop_of ref.png "$top" ref-top.png
+        same_picture capture-top.png ref-top.png || fail "round $i: the tool bar is in the picture"
+    fi
     session_driver keys Escape
     wait_for leaves_capture_mode || { windows; fail "round $i: [Esc] did not return to the tool bar"; }
     sleep 1

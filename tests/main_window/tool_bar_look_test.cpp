@@ -16,8 +16,10 @@ TEST(ToolBarLookTest, ByPlatformAndDesktop) {
         bool frameUnreported;
     };
     const Case cases[] = {
-        // X11 and XWayland: placed by the program.
-        {"xcb", "GNOME", false, ToolBarHiding::Unmap, false},
+        // X11 and XWayland: placed by the program; under GNOME it stays and fades.
+        {"xcb", "GNOME", false, ToolBarHiding::FadeInPlace, false},
+        {"xcb", "ubuntu:GNOME", false, ToolBarHiding::FadeInPlace, false},
+        {"xcb", "XFCE", false, ToolBarHiding::Unmap, false},
         {"windows", "", false, ToolBarHiding::Unmap, false},
         {"offscreen", "KDE", false, ToolBarHiding::Unmap, false},
         {"wayland", "GNOME", true, ToolBarHiding::ClearInPlace, false},
