@@ -129,6 +129,12 @@ has_window() { tree | grep -q "\"app_id\": \"$app_id\""; }
 is_full_screen() {
     tree | tr -d ' \n' | grep -q "\"fullscreen_mode\":1,\"sticky\":[a-z]*,\"pid\":[0-9]*,\"app_id\":\"$app_id\""
 }
+leaves_full_screen() { ! is_full_screen; }
+# The tool bar's own window, of a fixed size, floats; a message or dialog is the program's second
+# window.
+windows_of_program() { tree | grep -c "\"app_id\": \"$app_id\""; }
+dialog_open() { [ "$(windows_of_program)" -ge 2 ]; }
+dialog_closed() { [ "$(windows_of_program)" -eq 1 ]; }
 # Pixels of the output (the screenshot is at the output's own resolution).
 W=$((1280)) H=$((800))
 
@@ -228,8 +234,6 @@ if [ "$mode" = editor ]; then
         sleep 0.3
     }
     pointer move $((W / scale - 40)) 20
-    windows_of_program() { tree | grep -c "\"app_id\": \"$app_id\""; }
-    dialog_closed() { [ "$(windows_of_program)" -eq 1 ]; }
     # copy OUT: [F1], the clipboard's PNG read with wl-paste, the confirmation closed with Return
     copy() {
         wl-copy --clear
@@ -326,8 +330,7 @@ if [ "$mode" = editor ]; then
     same_picture "$work/moved.png" "$work/want.png" ||
         fail "after the drag the copy is not the region 40,20 units further"
     wtype -s 300 -k Escape
-    leaves_capture() { ! is_full_screen; }
-    wait_for leaves_capture || fail "[Esc] did not return to the tool bar"
+    wait_for leaves_full_screen || fail "[Esc] did not return to the tool bar"
     ./tessarin --quit || fail "--quit was not delivered"
     wait_for has_ended "$tessarin_pid" || fail "the program did not end"
     echo "PASS wayland editor scale $scale"
@@ -358,11 +361,7 @@ size=$((70 * scale))
 crop_of "$work/ref.png" "${size}x${size}+$((15 * scale))+$((15 * scale))" "$work/want.png"
 same_picture "$work/clip.png" "$work/want.png" || fail "clipboard picture is not the framed region"
 # The confirmation opens over the full-screen window, and sway leaves the keyboard there: the
-# keys typed there answer it. The tool bar's own window, of a fixed size, floats too: a dialog is
-# the program's second window.
-windows_of_program() { tree | grep -c "\"app_id\": \"$app_id\""; }
-dialog_open() { [ "$(windows_of_program)" -ge 2 ]; }
-dialog_closed() { [ "$(windows_of_program)" -eq 1 ]; }
+# keys typed there answer it.
 wait_for dialog_open || fail "no confirmation after [F1]"
 wtype -s 300 -k Return
 wait_for dialog_closed || fail "Return did not close the confirmation"
@@ -377,7 +376,6 @@ same_picture "$work/saved.png" "$work/want.png" || fail "the saved PNG is not th
 
 note "[Esc]"
 wtype -s 300 -k Escape
-leaves_full_screen() { ! is_full_screen; }
 wait_for leaves_full_screen || fail "[Esc] did not return to the tool bar"
 
 note "five more trips into capture mode and back: the tool bar stays where it is"
