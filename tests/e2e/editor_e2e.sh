@@ -69,24 +69,6 @@ frame_region() {
     drag "$x" "$y" $((x + w)) $((y + h))
 }
 clip_png() { xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null; }
-# masked PICTURE OUT X0,Y0,X1,Y1...: the rectangles painted out
-masked() {
-    local in=$1 out=$2 r
-    shift 2
-    local args=() a b c d
-    for r in "$@"; do
-        IFS=, read -r a b c d <<<"$r"
-        args+=(-draw "rectangle $a,$b $c,$d")
-    done
-    $IM_CONVERT "$in" -alpha off -fill magenta "${args[@]}" "$out"
-}
-# all_black PICTURE: every pixel is (0,0,0)
-all_black() {
-    $IM_CONVERT -size "$($IM_CONVERT "$1" -format '%wx%h' info:)" xc:black "$tmp/black.png"
-    $IM_CONVERT "$1" -alpha off "$tmp/plain.png"
-    same_picture "$tmp/plain.png" "$tmp/black.png"
-}
-
 # ---------------------------------------------------------------------------------------------
 note "mark-up: arrow, box, redaction and text in a 600x400 frame at 400,300"
 enter_capture

@@ -110,6 +110,25 @@ crop_of() { $IM_CONVERT "$1" -crop "$2" +repage -alpha off "$3"; }
 
 screenshot() { $IM_IMPORT -window root "$1"; }
 
+# masked PICTURE OUT X0,Y0,X1,Y1...: the rectangles (corners included) painted out in magenta
+masked() {
+    local in=$1 out=$2 r
+    shift 2
+    local args=() a b c d
+    for r in "$@"; do
+        IFS=, read -r a b c d <<<"$r"
+        args+=(-draw "rectangle $a,$b $c,$d")
+    done
+    $IM_CONVERT "$in" -alpha off -fill magenta "${args[@]}" "$out"
+}
+
+# all_black PICTURE: every pixel is (0,0,0); scratch files in $tmp
+all_black() {
+    $IM_CONVERT -size "$($IM_CONVERT "$1" -format '%wx%h' info:)" xc:black "$tmp/black.png"
+    $IM_CONVERT "$1" -alpha off "$tmp/plain.png"
+    same_picture "$tmp/plain.png" "$tmp/black.png"
+}
+
 # hold_keys KEY...: presses the keys in order, holds them 0.2 s (ten shortcut polls), releases
 # them in reverse order
 hold_keys() {

@@ -9,7 +9,13 @@
 # also while a message or dialog is open over it.
 # With PORTAL_PROBE: the desktop portal's Screenshot instead (xdg-desktop-portal with its wlr
 # and gtk back-ends), its permission dialog answered with Return; the picture equals grim's.
-#   wayland_e2e.sh TESSARIN MAKE_DESKTOP_PICTURE [SCALE] [SHOT.png] [PORTAL_PROBE]
+# With VIRTUAL_POINTER (virtual_pointer.cpp, a pointer device for the session, which has none):
+# the mark-up drawn with the pointer instead. In capture mode a frame is dragged, then a box (B)
+# and a redaction (D) over a line of text; [F1]'s copy read back with wl-paste is the framed
+# region of grim's picture in the output's pixels (twice the dragged units at scale 2) outside
+# the marks, with every pixel under the redaction black; [Ctrl]+[Z] takes the redaction back, then
+# the box; a drag inside the frame moves it. SHOT.png is then the screen with the marks drawn.
+#   wayland_e2e.sh TESSARIN MAKE_DESKTOP_PICTURE [SCALE] [SHOT.png] [PORTAL_PROBE] [VIRTUAL_POINTER]
 # TESSARIN_APP_ID: the program's Wayland app id (its desktop entry's name), set by CTest.
 # sway refuses to run as root: as root, the session runs as an unprivileged user made for it.
 # Exits 77 (skipped) with the reason when this machine cannot run the session.
@@ -26,6 +32,7 @@ if [ "${1:-}" != --session ]; then
     scale=${3:-1}
     shot=${4:-}
     probe=${5:+$(realpath "$5")}
+    pointer=${6:+$(realpath "$6")}
     if [ -n "$probe" ]; then
         for tool in pipewire /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr \
             /usr/libexec/xdg-desktop-portal-gtk dbus-send; do
@@ -50,6 +57,7 @@ if [ "${1:-}" != --session ]; then
     mkdir "$work/scripts"
     cp "$here/wayland_e2e.sh" "$here/lib.sh" "$here/processes.sh" "$work/scripts/"
     [ -z "$probe" ] || cp "$probe" "$work/app/portal_probe"
+    [ -z "$pointer" ] || cp "$pointer" "$work/app/virtual_pointer"
     # Only the back-ends this test is about, also when the program alone starts the portal:
     # GNOME's or KDE's, when installed, would be started too (for the interfaces no sway
     # back-end offers), fail without their desktop and hold up the portal's start for seconds.
@@ -59,6 +67,15 @@ if [ "${1:-}" != --session ]; then
     chmod 700 "$work/run"
     # Qt makes a runtime folder of its own in the temporary folder without one.
     XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen "$picture" "$work/desktop.png" 1280 800
+    if [ -n "$pointer" ]; then
+        # The text to redact, on a white box at 310,110..450,150 in the output's logical units.
+        font=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+        [ -f "$font" ] || font=IPAGothic
+        $IM_CONVERT "$work/desktop.png" -fill white \
+            -draw "rectangle $((310 * scale)),$((110 * scale)) $((450 * scale - 1)),$((150 * scale - 1))" \
+            -font "$font" -pointsize $((16 * scale)) -fill black \
+            -annotate +$((316 * scale))+$((136 * scale)) '秘密の番号 1234' "$work/desktop.png"
+    fi
     run_as=()
     user=$(id -un)
     if [ "$(id -u)" -eq 0 ]; then
@@ -78,7 +95,7 @@ if [ "${1:-}" != --session ]; then
     proc_run "${run_as[@]}" env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 TMPDIR="$work/tmp" \
         TESSARIN_PROCS="$TESSARIN_PROCS" TESSARIN_E2E_FAIL="${TESSARIN_E2E_FAIL:-}" \
         dbus-run-session -- "$work/scripts/wayland_e2e.sh" --session "$work" "$scale" \
-        "${TESSARIN_APP_ID:?}" "${probe:+portal}" ||
+        "${TESSARIN_APP_ID:?}" "${probe:+portal}${pointer:+editor}" ||
         status=$?
     if [ -n "$shot" ] && [ -s "$work/capture-mode.png" ]; then cp "$work/capture-mode.png" "$shot"; fi
     exit "$status"
@@ -112,6 +129,12 @@ has_window() { tree | grep -q "\"app_id\": \"$app_id\""; }
 is_full_screen() {
     tree | tr -d ' \n' | grep -q "\"fullscreen_mode\":1,\"sticky\":[a-z]*,\"pid\":[0-9]*,\"app_id\":\"$app_id\""
 }
+leaves_full_screen() { ! is_full_screen; }
+# The tool bar's own window, of a fixed size, floats; a message or dialog is the program's second
+# window.
+windows_of_program() { tree | grep -c "\"app_id\": \"$app_id\""; }
+dialog_open() { [ "$(windows_of_program)" -ge 2 ]; }
+dialog_closed() { [ "$(windows_of_program)" -eq 1 ]; }
 # Pixels of the output (the screenshot is at the output's own resolution).
 W=$((1280)) H=$((800))
 
@@ -184,6 +207,136 @@ wait_for test -S "$XDG_RUNTIME_DIR/tessarin-$WAYLAND_DISPLAY.socket" ||
     fail "the program does not listen for commands"
 sleep 0.5
 
+if [ "$mode" = editor ]; then
+    tmp=$work
+    # One pointer device for the whole test (a new one makes the program bind its pointer anew);
+    # each command waits for virtual_pointer's "ok", given once sway has taken it.
+    coproc POINTER { exec ./virtual_pointer 2>"$work/pointer.log"; }
+    proc_track "$POINTER_PID"
+    pointer() {
+        local reply=
+        echo "$*" >&"${POINTER[1]}"
+        read -r -t 5 reply <&"${POINTER[0]}" && [ "$reply" = ok ] ||
+            fail "virtual_pointer did not take '$*': $(cat "$work/pointer.log")"
+    }
+    # drag X0 Y0 X1 Y1: the left button held from one point to the other (logical units), through
+    # a midpoint
+    drag() {
+        pointer move "$1" "$2"
+        pointer sleep 100
+        pointer down
+        pointer sleep 50
+        pointer move $((($1 + $3) / 2)) $((($2 + $4) / 2))
+        pointer sleep 50
+        pointer move "$3" "$4"
+        pointer sleep 100
+        pointer up
+        sleep 0.3
+    }
+    pointer move $((W / scale - 40)) 20
+    # copy OUT: [F1], the clipboard's PNG read with wl-paste, the confirmation closed with Return
+    copy() {
+        wl-copy --clear
+        wtype -s 300 -k F1
+        wait_for sh -c 'wl-paste --list-types | grep -qx image/png' ||
+            fail "[F1]: no image/png on the clipboard"
+        wl-paste -t image/png >"$1"
+        sleep 0.3
+        wtype -s 300 -k Return
+        wait_for dialog_closed || fail "Return did not close the confirmation"
+    }
+    # px VALUE...: logical units to the output's pixels, comma separated
+    px() { local v out=(); for v in "$@"; do out+=($((v * scale))); done; (IFS=,; echo "${out[*]}"); }
+
+    note "tessarin --capture, mark-up drawn with the pointer at scale $scale"
+    ./tessarin --capture || fail "--capture was not delivered"
+    wait_for is_full_screen || fail "capture mode did not go full screen"
+    sleep 0.7
+    # The frame over 100,80..500,340 (units), a box dragged from 140,200 to 240,280, a redaction
+    # from 300,100 to 460,160 over the text (310,110..450,150).
+    fx=100 fy=80 fw=400 fh=260
+    drag $fx $fy $((fx + fw)) $((fy + fh))
+    wtype -s 200 -k b
+    drag 140 200 240 280
+    wtype -s 200 -k d
+    drag 300 100 460 160
+    wtype -s 200 -k v
+    pointer move $((W / scale - 40)) 20
+    sleep 0.5
+    grim "$work/capture-mode.png"
+    copy "$work/marked.png"
+    size=$($IM_CONVERT "$work/marked.png" -format '%wx%h' info:)
+    [ "$size" = "$((fw * scale))x$((fh * scale))" ] ||
+        fail "the copy is $size, want $((fw * scale))x$((fh * scale)) (the frame in the output's pixels)"
+    crop_of "$work/ref.png" "$((fw * scale))x$((fh * scale))+$((fx * scale))+$((fy * scale))" \
+        "$work/region.png"
+    # The marks' boxes in the copy (room for the line width), in the copy's pixels.
+    box=$(px $((130 - fx)) $((190 - fy)) $((250 - fx)) $((290 - fy)))
+    redaction=$(px $((290 - fx)) $((90 - fy)) $((470 - fx)) $((170 - fy)))
+    # outside_equal COPY BOX...: outside the boxes the copy is grim's picture of the region
+    outside_equal() {
+        local copy=$1
+        shift
+        masked "$copy" "$work/m1.png" "$@"
+        masked "$work/region.png" "$work/m2.png" "$@"
+        same_picture "$work/m1.png" "$work/m2.png"
+    }
+    # inside COPY X0,Y0,X1,Y1 OUT: that part (corners included) of the copy
+    inside() {
+        local a b c d
+        IFS=, read -r a b c d <<<"$2"
+        crop_of "$1" "$((c - a + 1))x$((d - b + 1))+$a+$b" "$3"
+    }
+    outside_equal "$work/marked.png" "$box" "$redaction" ||
+        fail "outside the marks the copy is not grim's picture of the framed region"
+    inside "$work/marked.png" "$box" "$work/a.png"
+    inside "$work/region.png" "$box" "$work/b.png"
+    ! same_picture "$work/a.png" "$work/b.png" 2>/dev/null || fail "the box is not in the copy"
+    # The redaction covers the pixels of the dragged units: 300..459 x 100..159.
+    covered="$((160 * scale))x$((60 * scale))+$(((300 - fx) * scale))+$(((100 - fy) * scale))"
+    crop_of "$work/region.png" "$covered" "$work/a.png"
+    $IM_CONVERT -size "$((160 * scale))x$((60 * scale))" xc:white "$work/b.png"
+    ! same_picture "$work/a.png" "$work/b.png" 2>/dev/null || fail "no text on the screen to redact"
+    crop_of "$work/marked.png" "$covered" "$work/redacted.png"
+    all_black "$work/redacted.png" || fail "under the redaction not every pixel is black"
+    # Just around it, the screen's pixels: the redaction is no larger than dragged.
+    exact=$(((300 - fx) * scale)),$(((100 - fy) * scale))
+    exact+=,$(((460 - fx) * scale - 1)),$(((160 - fy) * scale - 1))
+    outside_equal "$work/marked.png" "$box" "$exact" ||
+        fail "the redaction covers more than the dragged pixels"
+
+    note "[Ctrl]+[Z] takes the redaction back, then the box"
+    wtype -s 200 -M ctrl -k z -m ctrl
+    sleep 0.3
+    copy "$work/undone1.png"
+    outside_equal "$work/undone1.png" "$box" ||
+        fail "after one [Ctrl]+[Z] the copy is not the screen beside the box"
+    inside "$work/undone1.png" "$box" "$work/a.png"
+    inside "$work/region.png" "$box" "$work/b.png"
+    ! same_picture "$work/a.png" "$work/b.png" 2>/dev/null || fail "one [Ctrl]+[Z] took the box too"
+    wtype -s 200 -M ctrl -k z -m ctrl
+    sleep 0.3
+    copy "$work/undone2.png"
+    same_picture "$work/undone2.png" "$work/region.png" ||
+        fail "after two [Ctrl]+[Z] the copy is not grim's picture of the framed region"
+
+    note "a drag inside the frame moves it"
+    drag 300 300 340 320
+    pointer move $((W / scale - 40)) 20
+    sleep 0.3
+    copy "$work/moved.png"
+    crop_of "$work/ref.png" "$((fw * scale))x$((fh * scale))+$(((fx + 40) * scale))+$(((fy + 20) * scale))" \
+        "$work/want.png"
+    same_picture "$work/moved.png" "$work/want.png" ||
+        fail "after the drag the copy is not the region 40,20 units further"
+    wtype -s 300 -k Escape
+    wait_for leaves_full_screen || fail "[Esc] did not return to the tool bar"
+    ./tessarin --quit || fail "--quit was not delivered"
+    wait_for has_ended "$tessarin_pid" || fail "the program did not end"
+    echo "PASS wayland editor scale $scale"
+    exit 0
+fi
+
 note "tessarin --capture"
 ./tessarin --capture || fail "--capture was not delivered"
 wait_for is_full_screen || fail "capture mode did not go full screen"
@@ -208,11 +361,7 @@ size=$((70 * scale))
 crop_of "$work/ref.png" "${size}x${size}+$((15 * scale))+$((15 * scale))" "$work/want.png"
 same_picture "$work/clip.png" "$work/want.png" || fail "clipboard picture is not the framed region"
 # The confirmation opens over the full-screen window, and sway leaves the keyboard there: the
-# keys typed there answer it. The tool bar's own window, of a fixed size, floats too: a dialog is
-# the program's second window.
-windows_of_program() { tree | grep -c "\"app_id\": \"$app_id\""; }
-dialog_open() { [ "$(windows_of_program)" -ge 2 ]; }
-dialog_closed() { [ "$(windows_of_program)" -eq 1 ]; }
+# keys typed there answer it.
 wait_for dialog_open || fail "no confirmation after [F1]"
 wtype -s 300 -k Return
 wait_for dialog_closed || fail "Return did not close the confirmation"
@@ -227,7 +376,6 @@ same_picture "$work/saved.png" "$work/want.png" || fail "the saved PNG is not th
 
 note "[Esc]"
 wtype -s 300 -k Escape
-leaves_full_screen() { ! is_full_screen; }
 wait_for leaves_full_screen || fail "[Esc] did not return to the tool bar"
 
 note "five more trips into capture mode and back: the tool bar stays where it is"
