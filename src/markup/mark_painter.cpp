@@ -2,11 +2,16 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace tessarin {
 
@@ -115,34 +120,207 @@ void paintPixelated(QPainter& p, const Mark& mark, const QImage& picture) {
     p.drawImage(QRectF(area), pixelatedArea(picture, area, pixelateCellSize(mark)));
 }
 
+QPainterPath highlighterStroke(const Mark& mark) {
+    return QPainterPathStroker(strokePen(mark, Qt::black)).createStroke(polylinePath(mark.points));
+}
+
+// What a stroked mark covers, at picture resolution: for every pixel of `box` (picture pixels)
+// the antialiased coverage, 0 to 255, that the raster engine gives the pixel when it paints the
+// mark. It does not depend on the mark's colour, nor on the picture or the crop.
+struct MarkCoverage {
+    QRect box;
+    std::vector<uchar> alpha;                // box.width() per row
+    std::vector<std::pair<int, int>> spans;  // per row: the first and one past the last covered
+    std::size_t bytes() const { return alpha.size() + spans.size() * sizeof(spans[0]); }
+};
+
+// The kinds painted by one stroke or fill of one colour, with nothing else: the export blends
+// their coverage itself. A stroke of one pixel or less goes through Qt's cosmetic stroker, which
+// may blend a pixel twice where segments meet, so those are painted as they are.
+bool paintedByCoverage(const Mark& mark) {
+    switch (mark.kind) {
+        case MarkKind::Highlighter:
+            return true;
+        case MarkKind::Line:
+        case MarkKind::Rectangle:
+        case MarkKind::Ellipse:
+        case MarkKind::Pen:
+            return strokeWidthOf(mark) > 1;
+        default:
+            return false;
+    }
+}
+
+// Paints the mark as opaque black on transparent pixels: with the raster engine's own blend
+// (colour times coverage plus what lies under it times the rest) the alpha is the coverage.
+std::shared_ptr<const MarkCoverage> paintCoverage(const Mark& mark) {
+    auto coverage = std::make_shared<MarkCoverage>();
+    const QPainterPath highlight =
+        mark.kind == MarkKind::Highlighter ? highlighterStroke(mark) : QPainterPath();
+    const QRectF reach =
+        mark.kind == MarkKind::Highlighter ? highlight.boundingRect() : markBounds(mark);
+    // A pixel to spare on each side: the antialiased edge of the last pixel.
+    const QRect box = reach.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (box.isEmpty()) return coverage;
+    QImage painted(box.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    {
+        QPainter p(&painted);
+        p.translate(-QPointF(box.topLeft()));
+        if (mark.kind == MarkKind::Highlighter) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(highlight, Qt::black);
+        } else {
+            Mark black = mark;
+            black.color = Qt::black;
+            paintMark(p, black, QImage());
+        }
+    }
+    coverage->box = box;
+    coverage->alpha.resize(std::size_t(box.width()) * std::size_t(box.height()));
+    coverage->spans.resize(std::size_t(box.height()));
+    for (int y = 0; y < box.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+        uchar* row = coverage->alpha.data() + std::size_t(y) * std::size_t(box.width());
+        int first = box.width(), end = 0;
+        for (int x = 0; x < box.width(); ++x) {
+            row[x] = uchar(qAlpha(line[x]));
+            if (row[x]) {
+                first = std::min(first, x);
+                end = x + 1;
+            }
+        }
+        coverage->spans[std::size_t(y)] = {first, end};
+    }
+    return coverage;
+}
+
+// What the coverage of a mark depends on.
+struct CoverageKey {
+    MarkKind kind;
+    double width;
+    QPolygonF points;
+    friend bool operator==(const CoverageKey& a, const CoverageKey& b) {
+        return a.kind == b.kind && a.width == b.width && a.points == b.points;
+    }
+};
+
+size_t qHash(const CoverageKey& key, size_t seed = 0) {
+    seed = qHashMulti(seed, int(key.kind), key.width);
+    for (const QPointF& point : key.points) seed = qHashMulti(seed, point.x(), point.y());
+    return seed;
+}
+
+// The coverages made so far, for any thread, the oldest dropped first beyond a budget: an export
+// after editing finds what the editor prepared while the user drew.
+class CoverageCache {
+  public:
+    static CoverageCache& instance() {
+        static auto* cache = new CoverageCache;  // never destroyed: threads may still use it
+        return *cache;
+    }
+
+    std::shared_ptr<const MarkCoverage> find(const CoverageKey& key) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return entries_.value(key);
+    }
+
+    void insert(const CoverageKey& key, std::shared_ptr<const MarkCoverage> coverage) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (entries_.contains(key)) return;
+        bytes_ += coverage->bytes();
+        entries_.insert(key, std::move(coverage));
+        order_.push_back(key);
+        while (bytes_ > kBudget && order_.size() > 1) {
+            bytes_ -= entries_.take(order_.front())->bytes();
+            order_.pop_front();
+        }
+    }
+
+    void clear() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        entries_.clear();
+        order_.clear();
+        bytes_ = 0;
+    }
+
+  private:
+    static constexpr std::size_t kBudget = 64u << 20;
+    std::mutex mutex_;
+    QHash<CoverageKey, std::shared_ptr<const MarkCoverage>> entries_;
+    std::deque<CoverageKey> order_;
+    std::size_t bytes_ = 0;
+};
+
+CoverageKey coverageKey(const Mark& mark) {
+    return {mark.kind, mark.width, mark.points};
+}
+
+std::shared_ptr<const MarkCoverage> coverageOf(const Mark& mark) {
+    const CoverageKey key = coverageKey(mark);
+    std::shared_ptr<const MarkCoverage> coverage = CoverageCache::instance().find(key);
+    if (!coverage) {
+        coverage = paintCoverage(mark);
+        CoverageCache::instance().insert(key, coverage);
+    }
+    return coverage;
+}
+
+// Qt's byte multiplication: each 8-bit channel of x times a / 255, rounded as the raster engine
+// rounds it.
+inline uint byteMul(uint x, uint a) {
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return uint(t) | uint(t >> 24);
+}
+
+// The coverage blended onto 32-bit premultiplied (or opaque) pixels in a solid colour, as the
+// raster engine blends a solid brush's spans: the premultiplied colour times the coverage, plus
+// the pixel times what that leaves. `origin` is the picture pixel of the image's top-left corner.
+void blendCoverage(QImage& out, QPoint origin, const MarkCoverage& coverage, const QColor& color) {
+    const QRect box = coverage.box.translated(-origin).intersected(out.rect());
+    if (box.isEmpty()) return;
+    // The engine keeps the colour premultiplied in 16 bits and rounds it to 8 bits.
+    const uint solid = QColor::fromRgba64(qPremultiply(color.rgba64())).rgba();
+    if (qAlpha(solid) == 0) return;  // the engine draws nothing in a transparent colour
+    const int dx = coverage.box.left() - origin.x();
+    const int dy = coverage.box.top() - origin.y();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const std::size_t row = std::size_t(y - dy);
+        const auto [first, end] = coverage.spans[row];
+        const int from = std::max(box.left(), first + dx), to = std::min(box.right() + 1, end + dx);
+        const uchar* cover = coverage.alpha.data() + row * std::size_t(coverage.box.width()) - dx;
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = from; x < to; ++x) {
+            const uint a = cover[x];
+            if (a == 0) continue;
+            const uint c = a == 255 ? solid : byteMul(solid, a);
+            line[x] = c + byteMul(line[x], 255 - qAlpha(c));
+        }
+    }
+}
+
 // The highlighter multiplied onto 32-bit pixels directly, as CompositionMode_Multiply would:
 // each colour channel times (1 - coverage * (1 - highlight)). Qt's multiply blend costs about
-// three times a plain fill, and an export may hold many strokes. `origin` is the picture pixel
-// of the image's top-left corner.
-void multiplyHighlighter(QImage& out, QPoint origin, const Mark& mark) {
-    const QPainterPath stroke =
-        QPainterPathStroker(strokePen(mark, Qt::black)).createStroke(polylinePath(mark.points));
-    const QRect box =
-        stroke.boundingRect().toAlignedRect().translated(-origin).intersected(out.rect());
+// three times a plain fill, and an export may hold many strokes.
+void multiplyCoverage(QImage& out, QPoint origin, const MarkCoverage& coverage,
+                      const QColor& color) {
+    const QRect box = coverage.box.translated(-origin).intersected(out.rect());
     if (box.isEmpty()) return;
-    // Painted as opaque black on transparent: the alpha is the stroke's coverage. (The raster
-    // engine paints this format directly; an 8-bit mask goes through conversions.)
-    QImage coverage(box.size(), QImage::Format_ARGB32_Premultiplied);
-    coverage.fill(Qt::transparent);
-    {
-        QPainter p(&coverage);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-QPointF(box.topLeft() + origin));
-        p.fillPath(stroke, Qt::black);
-    }
-    const QColor tint = highlighterColor(mark.color);
+    const QColor tint = highlighterColor(color);
     const int lost[3] = {255 - tint.red(), 255 - tint.green(), 255 - tint.blue()};
     constexpr int kFull = 255 * 255;
-    for (int y = 0; y < box.height(); ++y) {
-        const auto* cover = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(box.top() + y)) + box.left();
-        for (int x = 0; x < box.width(); ++x) {
-            const int a = qAlpha(cover[x]);
+    const int dx = coverage.box.left() - origin.x();
+    const int dy = coverage.box.top() - origin.y();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const std::size_t row = std::size_t(y - dy);
+        const auto [first, end] = coverage.spans[row];
+        const int from = std::max(box.left(), first + dx), to = std::min(box.right() + 1, end + dx);
+        const uchar* cover = coverage.alpha.data() + row * std::size_t(coverage.box.width()) - dx;
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = from; x < to; ++x) {
+            const int a = cover[x];
             if (a == 0) continue;
             const QRgb d = line[x];
             auto times = [a](int channel, int loss) {
@@ -373,17 +551,61 @@ QPainterPath markShape(const Mark& mark, double tolerance) {
     return path;
 }
 
+void prepareMarkForExport(const Mark& mark) {
+    if (!mark.points.isEmpty() && paintedByCoverage(mark)) coverageOf(mark);
+}
+
+void forgetPreparedMarks() {
+    CoverageCache::instance().clear();
+}
+
 QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vector<Mark>& marks) {
     const QRect area = crop.intersected(picture.rect());
     QImage out = picture.copy(area);
     if (marks.empty() || out.isNull()) return out;
-    QPainter p;
+    // Premultiplied or opaque 32-bit pixels take the coverage blend; other formats go through
+    // the painter.
+    const bool direct =
+        out.format() == QImage::Format_RGB32 || out.format() == QImage::Format_ARGB32_Premultiplied;
+    // The highlighter's multiplication keeps each pixel's alpha: any 32-bit format takes it.
+    auto blended = [&](const Mark& mark) {
+        return paintedByCoverage(mark) &&
+               (direct || (mark.kind == MarkKind::Highlighter && out.depth() == 32));
+    };
+    std::vector<const Mark*> shown;
+    std::vector<std::shared_ptr<const MarkCoverage>> coverages;
+    std::vector<std::size_t> missing;
     for (const Mark& mark : marks) {
-        if (!markBounds(mark).intersects(QRectF(area))) continue;
-        if (mark.kind == MarkKind::Highlighter && out.depth() == 32) {
+        if (mark.points.isEmpty() || !markBounds(mark).intersects(QRectF(area))) continue;
+        shown.push_back(&mark);
+        coverages.emplace_back();
+        if (blended(mark)) {
+            coverages.back() = CoverageCache::instance().find(coverageKey(mark));
+            if (!coverages.back()) missing.push_back(shown.size() - 1);
+        }
+    }
+    // Coverages not prepared yet are made on two threads: each is painted on its own image.
+    auto makeEvery = [&](std::size_t from) {
+        for (std::size_t i = from; i < missing.size(); i += 2)
+            coverages[missing[i]] = coverageOf(*shown[missing[i]]);
+    };
+    if (missing.size() > 1) {
+        std::thread helper(makeEvery, 1);
+        makeEvery(0);
+        helper.join();
+    } else {
+        makeEvery(0);
+    }
+    QPainter p;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const Mark& mark = *shown[i];
+        if (coverages[i]) {
             // Pixels are written directly: no painter may be active on the picture meanwhile.
             if (p.isActive()) p.end();
-            multiplyHighlighter(out, area.topLeft(), mark);
+            if (mark.kind == MarkKind::Highlighter)
+                multiplyCoverage(out, area.topLeft(), *coverages[i], mark.color);
+            else
+                blendCoverage(out, area.topLeft(), *coverages[i], mark.color);
             continue;
         }
         if (!p.isActive()) {

@@ -190,6 +190,58 @@ TEST(MarkPainter, HighlighterExportMatchesTheScreensBlend) {
     }
 }
 
+// Lines, outlines and pens are blended by the export from a coverage painted once and kept: the
+// pixels are exactly those the painter gives, for opaque and translucent colours, thin and wide
+// strokes, marks cut by the crop, over marks beneath, whether the coverage was made by the export
+// itself or prepared beforehand.
+TEST(MarkPainter, ExportedStrokesAreThePaintersPixels) {
+    app();
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage picture(200, 140, format);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 5) % 256, (x * y) % 256));
+        std::vector<Mark> marks;
+        const QColor colors[] = {QColor(0x1E, 0x88, 0xE5), QColor(229, 57, 53, 128),
+                                 QColor(20, 200, 90, 37), QColor(255, 255, 255)};
+        const MarkKind kinds[] = {MarkKind::Line, MarkKind::Rectangle, MarkKind::Ellipse,
+                                  MarkKind::Pen};
+        const double widths[] = {1, 1.5, 3, 7.3};
+        for (int i = 0; i < 16; ++i) {
+            QPolygonF points{{3.3 + i * 11, 6.7 + i * 7}, {150.5 - i * 3, 120.25 - i * 2}};
+            if (kinds[i % 4] == MarkKind::Pen) points.insert(1, QPointF(40 + i * 9, 130.6));
+            Mark m = makeMark(kinds[i % 4], points, widths[i / 4]);
+            m.color = colors[(i + i / 4) % 4];
+            marks.push_back(m);
+        }
+        const QRect crop(20, 15, 170, 110);  // the marks cut at every edge
+        // Painted on the crop as the painter paints an export: the crop's pixels at the origin.
+        QImage painted = picture.copy(crop);
+        {
+            QPainter p(&painted);
+            p.translate(-crop.topLeft());
+            for (const Mark& m : marks) paintMark(p, m, picture);
+        }
+        for (const bool prepared : {false, true}) {
+            forgetPreparedMarks();
+            if (prepared) {
+                for (const Mark& m : marks) prepareMarkForExport(m);
+            }
+            for (int twice = 0; twice < 2; ++twice) {
+                const QImage out = renderMarkedCrop(picture, crop, marks);
+                ASSERT_EQ(out.format(), painted.format());
+                int differ = 0;
+                for (int y = 0; y < out.height(); ++y)
+                    for (int x = 0; x < out.width(); ++x)
+                        differ += out.pixel(x, y) != painted.pixel(x, y);
+                EXPECT_EQ(differ, 0) << "format " << int(format) << (prepared ? " prepared" : "")
+                                     << (twice ? " kept" : " first");
+            }
+        }
+    }
+}
+
 // Black text in IPA Gothic on white, as a screen would show it, with antialiased edges.
 QImage textPicture() {
     const int id = QFontDatabase::addApplicationFont(
