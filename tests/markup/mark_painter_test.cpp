@@ -190,11 +190,12 @@ TEST(MarkPainter, HighlighterExportMatchesTheScreensBlend) {
     }
 }
 
-// Lines, outlines and pens are blended by the export from a coverage painted once and kept: the
-// pixels are exactly those the painter gives, for opaque and translucent colours, thin and wide
-// strokes, marks cut by the crop, over marks beneath, whether the coverage was made by the export
-// itself or prepared beforehand.
-TEST(MarkPainter, ExportedStrokesAreThePaintersPixels) {
+// The export applies most marks itself, a band of rows at a time (strokes blended from a
+// coverage painted once and kept, redactions filled, pixelated areas copied) and paints the rest
+// band by band: the pixels are exactly those the painter gives when it paints every mark in
+// order, for opaque and translucent colours, thin and wide strokes, marks over marks and marks
+// cut by the crop, whether the coverages were made by the export or prepared beforehand.
+TEST(MarkPainter, ExportIsThePaintersPixels) {
     app();
     for (const QImage::Format format :
          {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
@@ -214,6 +215,19 @@ TEST(MarkPainter, ExportedStrokesAreThePaintersPixels) {
             Mark m = makeMark(kinds[i % 4], points, widths[i / 4]);
             m.color = colors[(i + i / 4) % 4];
             marks.push_back(m);
+        }
+        // The kinds painted as they are, and the redaction and pixelated area, between them.
+        const Mark others[] = {
+            makeMark(MarkKind::Arrow, {{12.5, 130.2}, {170.7, 20.4}}, 5),
+            makeMark(MarkKind::FilledRectangle, {{30.5, 40.3}, {90.2, 100.8}}),
+            makeMark(MarkKind::Redaction, {{60.4, 10.2}, {120.6, 70.9}}),
+            makeMark(MarkKind::Pixelate, {{100.2, 50.1}, {199.5, 139.5}}, 4),
+            makeMark(MarkKind::Text, {{40.3, 60.6}}, 18, QStringLiteral("注意 Note")),
+            makeMark(MarkKind::Step, {{150.5, 30.5}}, 20, {}, 7),
+        };
+        for (int i = 0; i < 6; ++i) {
+            marks.insert(marks.begin() + 3 * i + 1, others[i]);
+            marks[std::size_t(3 * i + 1)].color = colors[i % 4];
         }
         const QRect crop(20, 15, 170, 110);  // the marks cut at every edge
         // Painted on the crop as the painter paints an export: the crop's pixels at the origin.
