@@ -175,10 +175,26 @@ std::shared_ptr<const MarkCoverage> paintCoverage(const Mark& mark, int part) {
     // A pixel to spare on each side: the antialiased edge of the last pixel.
     const QRect box = reach.toAlignedRect().adjusted(-1, -1, 1, 1);
     if (box.isEmpty()) return coverage;
-    QImage painted(box.size(), QImage::Format_ARGB32_Premultiplied);
-    painted.fill(Qt::transparent);
+    // Painted on a scratch image kept by the thread (a fresh one for each mark costs more in
+    // allocation and page faults than the painting), cleared where the box lies; a very large
+    // box takes an image of its own.
+    constexpr qsizetype kLargestScratch = 1 << 20;  // pixels
+    thread_local QImage scratch;
+    QImage own;
+    QImage* canvas = &scratch;
+    if (qsizetype(box.width()) * box.height() > kLargestScratch) {
+        own = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        canvas = &own;
+    } else if (scratch.width() < box.width() || scratch.height() < box.height()) {
+        scratch = QImage(std::max(scratch.width(), box.width()),
+                         std::max(scratch.height(), box.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+    }
+    if (canvas->isNull()) return coverage;
+    for (int y = 0; y < box.height(); ++y)
+        std::memset(canvas->scanLine(y), 0, std::size_t(box.width()) * 4);
     {
-        QPainter p(&painted);
+        QPainter p(canvas);
         p.translate(-QPointF(box.topLeft()));
         if (mark.kind == MarkKind::Highlighter) {
             p.setRenderHint(QPainter::Antialiasing);
@@ -203,9 +219,15 @@ std::shared_ptr<const MarkCoverage> paintCoverage(const Mark& mark, int part) {
             paintMark(p, black, QImage());
         }
     }
+    const QImage& painted = *canvas;
     for (int y = 0; y < box.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
         for (int x = 0; x < box.width();) {
+            // Transparent pixels are all zero bits; most of an outline's box is empty.
+            if (x + 4 <= box.width() && (line[x] | line[x + 1] | line[x + 2] | line[x + 3]) == 0) {
+                x += 4;
+                continue;
+            }
             if (qAlpha(line[x]) == 0) {
                 ++x;
                 continue;
@@ -217,6 +239,8 @@ std::shared_ptr<const MarkCoverage> paintCoverage(const Mark& mark, int part) {
             coverage->runs.push_back({box.top() + y, box.left() + start, x - start, offset});
         }
     }
+    coverage->alpha.shrink_to_fit();
+    coverage->runs.shrink_to_fit();
     return coverage;
 }
 
