@@ -7,13 +7,14 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace tessarin {
 
@@ -186,9 +187,9 @@ std::shared_ptr<const MarkCoverage> paintCoverage(const Mark& mark, int part) {
         own = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
         canvas = &own;
     } else if (scratch.width() < box.width() || scratch.height() < box.height()) {
-        scratch = QImage(std::max(scratch.width(), box.width()),
-                         std::max(scratch.height(), box.height()),
-                         QImage::Format_ARGB32_Premultiplied);
+        scratch =
+            QImage(std::max(scratch.width(), box.width()), std::max(scratch.height(), box.height()),
+                   QImage::Format_ARGB32_Premultiplied);
     }
     if (canvas->isNull()) return coverage;
     for (int y = 0; y < box.height(); ++y)
@@ -686,6 +687,14 @@ void prepareMarkForExport(const Mark& mark) {
     for (int part = 0; part < coverageParts(mark); ++part) coverageOf(mark, part);
 }
 
+bool isMarkPreparedForExport(const Mark& mark) {
+    if (mark.points.isEmpty() || !paintedByCoverage(mark)) return true;
+    for (int part = 0; part < coverageParts(mark); ++part) {
+        if (!CoverageCache::instance().find(coverageKey(mark, part))) return false;
+    }
+    return true;
+}
+
 void forgetPreparedMarks() {
     CoverageCache::instance().clear();
 }
@@ -746,12 +755,18 @@ QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vec
             steps[index].coverage[part] = coverageOf(*shown[index], part);
         }
     };
-    if (missing.size() > 1) {
-        std::thread helper(makeEvery, 1);
+    // The helper is a thread of the pool, which keeps its scratch image from one export to the
+    // next; when none is free the calling thread makes them all.
+    std::promise<void> helped;
+    if (missing.size() > 1 && QThreadPool::globalInstance()->tryStart([&] {
+            makeEvery(1);
+            helped.set_value();
+        })) {
         makeEvery(0);
-        helper.join();
+        helped.get_future().wait();
     } else {
         makeEvery(0);
+        if (missing.size() > 1) makeEvery(1);
     }
 
     QImage out;

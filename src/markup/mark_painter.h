@@ -64,6 +64,9 @@ QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vec
 // in the background for each mark the user finishes. The result is the same with or without.
 void prepareMarkForExport(const Mark& mark);
 
+// Whether the export finds ready what it keeps of `mark` (always, for marks it keeps nothing of).
+bool isMarkPreparedForExport(const Mark& mark);
+
 // Drops what was kept for exports (the picture left).
 void forgetPreparedMarks();
 
