@@ -370,7 +370,11 @@ void blendCoverage(const ExportRows& to, const MarkCoverage& coverage, const QCo
     const uint solid = solidColor(color);
     if (qAlpha(solid) == 0) return;  // the engine draws nothing in a transparent colour
     forEachCovered(to.bits, to.size, to.stride, to.origin, to.top, to.bottom, coverage,
-                   [solid](QRgb& pixel, uint a) {
+                   [solid, opaque = qAlpha(solid) == 255](QRgb& pixel, uint a) {
+                       if (a == 255 && opaque) {
+                           pixel = solid;  // what the sum below gives
+                           return;
+                       }
                        const uint c = a == 255 ? solid : byteMul(solid, a);
                        pixel = c + byteMul(pixel, 255 - qAlpha(c));
                    });
@@ -702,10 +706,15 @@ void forgetPreparedMarks() {
 QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vector<Mark>& marks) {
     const QRect area = crop.intersected(picture.rect());
     if (area.isEmpty() || picture.isNull()) return picture.copy(area);
+    // The marks that reach into the area, with their bounds (a text's takes its layout).
     std::vector<const Mark*> shown;
+    std::vector<QRectF> reaches;
     for (const Mark& mark : marks) {
-        if (!mark.points.isEmpty() && markBounds(mark).intersects(QRectF(area)))
-            shown.push_back(&mark);
+        if (mark.points.isEmpty()) continue;
+        const QRectF bounds = markBounds(mark);
+        if (!bounds.intersects(QRectF(area))) continue;
+        shown.push_back(&mark);
+        reaches.push_back(bounds);
     }
     if (shown.empty()) return picture.copy(area);
 
@@ -722,7 +731,7 @@ QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vec
         const Mark& mark = *shown[i];
         ExportStep& step = steps[i];
         step.mark = &mark;
-        const QRect reach = markBounds(mark).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect reach = reaches[i].toAlignedRect().adjusted(-1, -1, 1, 1);
         step.top = std::max(0, reach.top() - origin.y());
         step.bottom = std::min(area.height(), reach.bottom() + 1 - origin.y());
         if (paintedByCoverage(mark) &&
