@@ -221,36 +221,43 @@ int main(int argc, char* argv[]) {
             quantile(e.unprepared, 0.5), quantile(e.unprepared, 0.1));
     }
     // Each kind's share of the export of the whole picture: its nine or ten marks exported alone
-    // (prepared), less the plain copy; and the time the editor's background preparation of them
-    // takes (one thread).
+    // (prepared), less the export of a one-pixel redaction made just before; and the time the
+    // editor's background preparation of them takes (one thread).
     QString perKind, preparing;
     const char* names[] = {"arrow",       "line", "rectangle", "filled",    "ellipse", "pen",
                            "highlighter", "text", "step",      "redaction", "pixelate"};
-    const double plainWhole = quantile(exports[1].plain, 0.5);
+    // The export's own copy of the picture (a band of rows at a time), which a single pixel's
+    // redaction takes.
+    Mark dot;
+    dot.kind = MarkKind::Redaction;
+    dot.points = {QPointF(0, 0), QPointF(1, 1)};
     for (int kind = 0; kind < 11; ++kind) {
         std::vector<Mark> ofKind;
         for (const Mark& m : marks) {
             if (int(m.kind) == kind) ofKind.push_back(m);
         }
-        std::vector<double> ms, prepare;
+        std::vector<double> more, prepare;
         for (int i = 0; i < 9; ++i) {
             forgetPreparedMarks();
             prepare.push_back(timed([&] {
                 for (const Mark& m : ofKind) prepareMarkForExport(m);
             }));
-            ms.push_back(timed(
-                [&] { const QImage marked = renderMarkedCrop(picture, picture.rect(), ofKind); }));
+            const double copy = timed(
+                [&] { const QImage copy = renderMarkedCrop(picture, picture.rect(), {dot}); });
+            more.push_back(timed([&] {
+                               const QImage marked =
+                                   renderMarkedCrop(picture, picture.rect(), ofKind);
+                           }) -
+                           copy);
         }
-        perKind += QStringLiteral(" %1 %2")
-                       .arg(names[kind])
-                       .arg(quantile(ms, 0.5) - plainWhole, 0, 'f', 2);
+        perKind += QStringLiteral(" %1 %2").arg(names[kind]).arg(quantile(more, 0.5), 0, 'f', 2);
         if (quantile(prepare, 0.5) >= 0.01)
             preparing +=
                 QStringLiteral(" %1 %2").arg(names[kind]).arg(quantile(prepare, 0.5), 0, 'f', 2);
     }
     std::printf(
         "each kind's nine or ten marks in the export of the whole picture (median ms, less the "
-        "plain copy):%s\nprepared in the background (median ms):%s\n",
+        "export's own copy):%s\nprepared in the background (median ms):%s\n",
         qPrintable(perKind), qPrintable(preparing));
     return 0;
 }
