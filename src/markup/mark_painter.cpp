@@ -205,11 +205,11 @@ std::shared_ptr<const MarkCoverage> paintCoverage(const Mark& mark, int part) {
             const ArrowParts parts = arrowParts(mark);
             p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::TextAntialiasing);
-            if (parts.head.isEmpty()) {
-            } else if (part == 0) {
+            // An arrow without length paints nothing.
+            if (!parts.head.isEmpty() && part == 0) {
                 p.setPen(strokePen(mark, Qt::black));
                 p.drawLine(parts.shaft);
-            } else {
+            } else if (!parts.head.isEmpty()) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(Qt::black);
                 p.drawPolygon(parts.head);
