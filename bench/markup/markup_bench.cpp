@@ -2,8 +2,10 @@
 //   - a pointer move while drawing with the pen: the time from the move event to the end of the
 //     repaint that shows it (the layer repaints the new segment's rectangle, the picture and
 //     the frame under it too), with 100 marks of every kind on the picture and without marks;
-//   - the export of the framed pixels with the same 100 marks beside the plain copy of them.
-// Prints medians and the fastest tenth (what a move costs when nothing else runs).
+//   - the export of the framed pixels with the same 100 marks beside the plain copy of them:
+//     after editing (each mark's coverage prepared in the background as the editor does when a
+//     mark is finished) and with nothing prepared; each kind's share of it and of the preparing.
+// Prints medians and the fastest tenth (what it costs when nothing else runs).
 //   markup_bench [MOVES]     (QT_SCALE_FACTOR=2 for scale 2)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -172,27 +174,32 @@ int main(int argc, char* argv[]) {
     }
 
     // The export: the frame's pixels (a quarter of the picture) and the whole picture.
+    // The export right after editing, when the editor has prepared each mark's coverage in the
+    // background as the user finished it (what [F1] meets), and the export with nothing prepared
+    // (the coverages made by the export itself, on two threads).
     struct Export {
         QRect crop;
-        std::vector<double> plain, marked;
+        std::vector<double> plain, prepared, unprepared;
     } exports[] = {{QRect(QPoint(picture.width() / 4, picture.height() / 4), picture.size() / 2)},
                    {picture.rect()}};
-    // Each result is dropped before the next is made, so that both take the same memory: a fresh
+    // Each result is dropped before the next is made, so that all take the same memory: a fresh
     // 8 or 33 MB block costs more in page faults than the copy itself.
+    auto timed = [](auto&& work) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        return t.nsecsElapsed() / 1e6;
+    };
     for (Export& e : exports) {
         for (int i = 0; i < 15; ++i) {
-            {
-                QElapsedTimer t;
-                t.start();
-                const QImage plain = picture.copy(e.crop);
-                e.plain.push_back(t.nsecsElapsed() / 1e6);
-            }
-            {
-                QElapsedTimer t;
-                t.start();
-                const QImage marked = renderMarkedCrop(picture, e.crop, marks);
-                e.marked.push_back(t.nsecsElapsed() / 1e6);
-            }
+            e.plain.push_back(timed([&] { const QImage plain = picture.copy(e.crop); }));
+            forgetPreparedMarks();
+            e.unprepared.push_back(
+                timed([&] { const QImage marked = renderMarkedCrop(picture, e.crop, marks); }));
+            forgetPreparedMarks();
+            for (const Mark& m : marks) prepareMarkForExport(m);
+            e.prepared.push_back(
+                timed([&] { const QImage marked = renderMarkedCrop(picture, e.crop, marks); }));
         }
     }
     std::printf(
@@ -204,34 +211,53 @@ int main(int argc, char* argv[]) {
         quantile(with, 0.5) - quantile(without, 0.5), quantile(with, 0.1) - quantile(without, 0.1),
         quantile(withUnits, 0.5), quantile(withoutUnits, 0.5));
     for (const Export& e : exports) {
-        const double plain = quantile(e.plain, 0.5), marked = quantile(e.marked, 0.5);
+        const double plain = quantile(e.plain, 0.5), marked = quantile(e.prepared, 0.5);
         std::printf(
-            "export %dx%d with 100 marks %.2f ms, the plain copy %.2f ms: %.2f x, %.2f ms more "
-            "(goal within 1.2 x plus 5 ms: %.2f ms)\n",
-            e.crop.width(), e.crop.height(), marked, plain, plain > 0 ? marked / plain : 0,
-            marked - plain, plain * 1.2 + 5);
+            "export %dx%d with 100 marks %.2f ms (fastest tenth %.2f), the plain copy %.2f ms "
+            "(%.2f): %.2f x, %.2f ms more (goal within 1.2 x plus 5 ms: %.2f ms); with nothing "
+            "prepared %.2f ms (%.2f)\n",
+            e.crop.width(), e.crop.height(), marked, quantile(e.prepared, 0.1), plain,
+            quantile(e.plain, 0.1), plain > 0 ? marked / plain : 0, marked - plain, plain * 1.2 + 5,
+            quantile(e.unprepared, 0.5), quantile(e.unprepared, 0.1));
     }
-    // Each kind's share of the painting of the whole picture, as the layer paints marks (the
-    // export multiplies the highlighter itself).
-    QString perKind;
-    QImage warm = picture.copy();
+    // Each kind's share of the export of the whole picture: its nine or ten marks exported alone
+    // (prepared), less the export of a one-pixel redaction made just before; and the time the
+    // editor's background preparation of them takes (one thread).
+    QString perKind, preparing;
     const char* names[] = {"arrow",       "line", "rectangle", "filled",    "ellipse", "pen",
                            "highlighter", "text", "step",      "redaction", "pixelate"};
+    // The export's own copy of the picture (a band of rows at a time), which a single pixel's
+    // redaction takes.
+    Mark dot;
+    dot.kind = MarkKind::Redaction;
+    dot.points = {QPointF(0, 0), QPointF(1, 1)};
     for (int kind = 0; kind < 11; ++kind) {
-        std::vector<double> ms;
-        for (int i = 0; i < 7; ++i) {
-            QElapsedTimer t;
-            t.start();
-            QPainter p(&warm);
-            for (const Mark& m : marks) {
-                if (int(m.kind) == kind) paintMark(p, m, picture);
-            }
-            p.end();
-            ms.push_back(t.nsecsElapsed() / 1e6);
+        std::vector<Mark> ofKind;
+        for (const Mark& m : marks) {
+            if (int(m.kind) == kind) ofKind.push_back(m);
         }
-        perKind += QStringLiteral(" %1 %2").arg(names[kind]).arg(quantile(ms, 0), 0, 'f', 2);
+        std::vector<double> more, prepare;
+        for (int i = 0; i < 9; ++i) {
+            forgetPreparedMarks();
+            prepare.push_back(timed([&] {
+                for (const Mark& m : ofKind) prepareMarkForExport(m);
+            }));
+            const double copy = timed(
+                [&] { const QImage copy = renderMarkedCrop(picture, picture.rect(), {dot}); });
+            more.push_back(timed([&] {
+                               const QImage marked =
+                                   renderMarkedCrop(picture, picture.rect(), ofKind);
+                           }) -
+                           copy);
+        }
+        perKind += QStringLiteral(" %1 %2").arg(names[kind]).arg(quantile(more, 0.5), 0, 'f', 2);
+        if (quantile(prepare, 0.5) >= 0.01)
+            preparing +=
+                QStringLiteral(" %1 %2").arg(names[kind]).arg(quantile(prepare, 0.5), 0, 'f', 2);
     }
-    std::printf("painting each kind's nine or ten marks as the layer does (fastest, ms):%s\n",
-                qPrintable(perKind));
+    std::printf(
+        "each kind's nine or ten marks in the export of the whole picture (median ms, less the "
+        "export's own copy):%s\nprepared in the background (median ms):%s\n",
+        qPrintable(perKind), qPrintable(preparing));
     return 0;
 }

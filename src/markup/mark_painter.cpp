@@ -1,12 +1,20 @@
 #include "markup/mark_painter.h"
 
+#include <QColorSpace>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
 
 namespace tessarin {
 
@@ -115,42 +123,333 @@ void paintPixelated(QPainter& p, const Mark& mark, const QImage& picture) {
     p.drawImage(QRectF(area), pixelatedArea(picture, area, pixelateCellSize(mark)));
 }
 
+QPainterPath highlighterStroke(const Mark& mark) {
+    return QPainterPathStroker(strokePen(mark, Qt::black)).createStroke(polylinePath(mark.points));
+}
+
+// What a stroked mark covers, at picture resolution: the antialiased coverage, 1 to 255, that
+// the raster engine gives each pixel it touches when it paints the mark, as runs of pixels on a
+// row (picture pixels). It does not depend on the mark's colour, nor on the picture or the crop.
+struct MarkCoverage {
+    struct Run {
+        int y, x, length;
+        std::size_t offset;  // of its first pixel's coverage in `alpha`
+    };
+    std::vector<Run> runs;  // row by row, left to right
+    std::vector<uchar> alpha;
+    std::size_t bytes() const { return alpha.size() + runs.size() * sizeof(Run); }
+};
+
+// The kinds painted by strokes or fills of one colour, one after the other (an arrow's shaft,
+// then its head; the others in one): the export blends their coverage itself. A stroke of one
+// pixel or less goes through Qt's cosmetic stroker, which may blend a pixel twice where segments
+// meet, so those are painted as they are.
+bool paintedByCoverage(const Mark& mark) {
+    switch (mark.kind) {
+        case MarkKind::Highlighter:
+            return true;
+        case MarkKind::Arrow:
+        case MarkKind::Line:
+        case MarkKind::Rectangle:
+        case MarkKind::Ellipse:
+        case MarkKind::Pen:
+            return strokeWidthOf(mark) > 1;
+        default:
+            return false;
+    }
+}
+
+// How many coverages the mark is blended from, in order.
+int coverageParts(const Mark& mark) {
+    return mark.kind == MarkKind::Arrow ? 2 : 1;
+}
+
+// Paints part `part` of the mark as opaque black on transparent pixels: with the raster engine's
+// own blend (colour times coverage plus what lies under it times the rest) the alpha is the
+// coverage.
+std::shared_ptr<const MarkCoverage> paintCoverage(const Mark& mark, int part) {
+    auto coverage = std::make_shared<MarkCoverage>();
+    const QPainterPath highlight =
+        mark.kind == MarkKind::Highlighter ? highlighterStroke(mark) : QPainterPath();
+    const QRectF reach =
+        mark.kind == MarkKind::Highlighter ? highlight.boundingRect() : markBounds(mark);
+    // A pixel to spare on each side: the antialiased edge of the last pixel.
+    const QRect box = reach.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (box.isEmpty()) return coverage;
+    // Painted on a scratch image kept by the thread (a fresh one for each mark costs more in
+    // allocation and page faults than the painting), cleared where the box lies; a very large
+    // box takes an image of its own.
+    constexpr qsizetype kLargestScratch = 1 << 20;  // pixels
+    thread_local QImage scratch;
+    QImage own;
+    QImage* canvas = &scratch;
+    if (qsizetype(box.width()) * box.height() > kLargestScratch) {
+        own = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        canvas = &own;
+    } else if (scratch.width() < box.width() || scratch.height() < box.height()) {
+        scratch =
+            QImage(std::max(scratch.width(), box.width()), std::max(scratch.height(), box.height()),
+                   QImage::Format_ARGB32_Premultiplied);
+    }
+    if (canvas->isNull()) return coverage;
+    for (int y = 0; y < box.height(); ++y)
+        std::memset(canvas->scanLine(y), 0, std::size_t(box.width()) * 4);
+    {
+        QPainter p(canvas);
+        p.translate(-QPointF(box.topLeft()));
+        if (mark.kind == MarkKind::Highlighter) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(highlight, Qt::black);
+        } else if (mark.kind == MarkKind::Arrow) {
+            // As paintMark paints an arrow, a part at a time.
+            const ArrowParts parts = arrowParts(mark);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            // An arrow without length paints nothing.
+            if (!parts.head.isEmpty() && part == 0) {
+                p.setPen(strokePen(mark, Qt::black));
+                p.drawLine(parts.shaft);
+            } else if (!parts.head.isEmpty()) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                p.drawPolygon(parts.head);
+            }
+        } else {
+            Mark black = mark;
+            black.color = Qt::black;
+            paintMark(p, black, QImage());
+        }
+    }
+    const QImage& painted = *canvas;
+    for (int y = 0; y < box.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+        for (int x = 0; x < box.width();) {
+            // Transparent pixels are all zero bits; most of an outline's box is empty.
+            if (x + 4 <= box.width() && (line[x] | line[x + 1] | line[x + 2] | line[x + 3]) == 0) {
+                x += 4;
+                continue;
+            }
+            if (qAlpha(line[x]) == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            const std::size_t offset = coverage->alpha.size();
+            for (; x < box.width() && qAlpha(line[x]) != 0; ++x)
+                coverage->alpha.push_back(uchar(qAlpha(line[x])));
+            coverage->runs.push_back({box.top() + y, box.left() + start, x - start, offset});
+        }
+    }
+    coverage->alpha.shrink_to_fit();
+    coverage->runs.shrink_to_fit();
+    return coverage;
+}
+
+// Calls `blend(pixel, coverage)` for every pixel of rows `top` to `bottom` (exclusive) of the
+// image at `bits` (`size`, `stride` bytes a row) that the coverage touches; `origin` is the
+// picture pixel of the image's top-left corner.
+template <typename Blend>
+void forEachCovered(uchar* bits, QSize size, qsizetype stride, QPoint origin, int top, int bottom,
+                    const MarkCoverage& coverage, Blend blend) {
+    const auto first =
+        std::lower_bound(coverage.runs.begin(), coverage.runs.end(), top + origin.y(),
+                         [](const MarkCoverage::Run& run, int y) { return run.y < y; });
+    for (auto run = first; run != coverage.runs.end(); ++run) {
+        const int y = run->y - origin.y();
+        if (y >= bottom) break;
+        const int x0 = run->x - origin.x();
+        const int from = std::max(0, x0), to = std::min(size.width(), x0 + run->length);
+        if (from >= to) continue;
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        const uchar* cover = coverage.alpha.data() + run->offset - x0;
+        for (int x = from; x < to; ++x) blend(line[x], uint(cover[x]));
+    }
+}
+
+// What the coverage of a mark depends on.
+struct CoverageKey {
+    MarkKind kind;
+    double width;
+    QPolygonF points;
+    int part;
+    friend bool operator==(const CoverageKey& a, const CoverageKey& b) {
+        return a.kind == b.kind && a.width == b.width && a.points == b.points && a.part == b.part;
+    }
+};
+
+size_t qHash(const CoverageKey& key, size_t seed = 0) {
+    seed = qHashMulti(seed, int(key.kind), key.width, key.part);
+    for (const QPointF& point : key.points) seed = qHashMulti(seed, point.x(), point.y());
+    return seed;
+}
+
+// The coverages made so far, for any thread, the oldest dropped first beyond a budget: an export
+// after editing finds what the editor prepared while the user drew.
+class CoverageCache {
+  public:
+    static CoverageCache& instance() {
+        static auto* cache = new CoverageCache;  // never destroyed: threads may still use it
+        return *cache;
+    }
+
+    std::shared_ptr<const MarkCoverage> find(const CoverageKey& key) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return entries_.value(key);
+    }
+
+    void insert(const CoverageKey& key, std::shared_ptr<const MarkCoverage> coverage) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (entries_.contains(key)) return;
+        bytes_ += coverage->bytes();
+        entries_.insert(key, std::move(coverage));
+        order_.push_back(key);
+        while (bytes_ > kBudget && order_.size() > 1) {
+            bytes_ -= entries_.take(order_.front())->bytes();
+            order_.pop_front();
+        }
+    }
+
+    void clear() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        entries_.clear();
+        order_.clear();
+        bytes_ = 0;
+    }
+
+  private:
+    static constexpr std::size_t kBudget = 64u << 20;
+    std::mutex mutex_;
+    QHash<CoverageKey, std::shared_ptr<const MarkCoverage>> entries_;
+    std::deque<CoverageKey> order_;
+    std::size_t bytes_ = 0;
+};
+
+CoverageKey coverageKey(const Mark& mark, int part) {
+    return {mark.kind, mark.width, mark.points, part};
+}
+
+std::shared_ptr<const MarkCoverage> coverageOf(const Mark& mark, int part) {
+    const CoverageKey key = coverageKey(mark, part);
+    std::shared_ptr<const MarkCoverage> coverage = CoverageCache::instance().find(key);
+    if (!coverage) {
+        coverage = paintCoverage(mark, part);
+        CoverageCache::instance().insert(key, coverage);
+    }
+    return coverage;
+}
+
+// Qt's byte multiplication: each 8-bit channel of x times a / 255, rounded as the raster engine
+// rounds it.
+inline uint byteMul(uint x, uint a) {
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return uint(t) | uint(t >> 24);
+}
+
+// Where the export writes: 32-bit pixels at `bits`, `stride` bytes a row, whose top-left pixel
+// is picture pixel `origin`; marks are applied to rows `top` to `bottom` (exclusive) at a time.
+struct ExportRows {
+    uchar* bits;
+    QSize size;
+    qsizetype stride;
+    QPoint origin;
+    int top, bottom;
+};
+
+// The premultiplied colour as the raster engine keeps a solid brush's: premultiplied in 16 bits,
+// rounded to 8.
+uint solidColor(const QColor& color) {
+    return QColor::fromRgba64(qPremultiply(color.rgba64())).rgba();
+}
+
+// The coverage blended onto 32-bit premultiplied (or opaque) pixels in a solid colour, as the
+// raster engine blends a solid brush's spans: the premultiplied colour times the coverage, plus
+// the pixel times what that leaves.
+void blendCoverage(const ExportRows& to, const MarkCoverage& coverage, const QColor& color) {
+    const uint solid = solidColor(color);
+    if (qAlpha(solid) == 0) return;  // the engine draws nothing in a transparent colour
+    forEachCovered(to.bits, to.size, to.stride, to.origin, to.top, to.bottom, coverage,
+                   [solid, opaque = qAlpha(solid) == 255](QRgb& pixel, uint a) {
+                       if (a == 255 && opaque) {
+                           pixel = solid;  // what the sum below gives
+                           return;
+                       }
+                       const uint c = a == 255 ? solid : byteMul(solid, a);
+                       pixel = c + byteMul(pixel, 255 - qAlpha(c));
+                   });
+}
+
 // The highlighter multiplied onto 32-bit pixels directly, as CompositionMode_Multiply would:
 // each colour channel times (1 - coverage * (1 - highlight)). Qt's multiply blend costs about
-// three times a plain fill, and an export may hold many strokes. `origin` is the picture pixel
-// of the image's top-left corner.
-void multiplyHighlighter(QImage& out, QPoint origin, const Mark& mark) {
-    const QPainterPath stroke =
-        QPainterPathStroker(strokePen(mark, Qt::black)).createStroke(polylinePath(mark.points));
-    const QRect box =
-        stroke.boundingRect().toAlignedRect().translated(-origin).intersected(out.rect());
-    if (box.isEmpty()) return;
-    // Painted as opaque black on transparent: the alpha is the stroke's coverage. (The raster
-    // engine paints this format directly; an 8-bit mask goes through conversions.)
-    QImage coverage(box.size(), QImage::Format_ARGB32_Premultiplied);
-    coverage.fill(Qt::transparent);
-    {
-        QPainter p(&coverage);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-QPointF(box.topLeft() + origin));
-        p.fillPath(stroke, Qt::black);
-    }
-    const QColor tint = highlighterColor(mark.color);
+// three times a plain fill, and an export may hold many strokes.
+void multiplyCoverage(const ExportRows& to, const MarkCoverage& coverage, const QColor& color) {
+    const QColor tint = highlighterColor(color);
     const int lost[3] = {255 - tint.red(), 255 - tint.green(), 255 - tint.blue()};
     constexpr int kFull = 255 * 255;
-    for (int y = 0; y < box.height(); ++y) {
-        const auto* cover = reinterpret_cast<const QRgb*>(coverage.constScanLine(y));
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(box.top() + y)) + box.left();
-        for (int x = 0; x < box.width(); ++x) {
-            const int a = qAlpha(cover[x]);
-            if (a == 0) continue;
-            const QRgb d = line[x];
-            auto times = [a](int channel, int loss) {
-                return (channel * (kFull - a * loss) + kFull / 2) / kFull;
-            };
-            line[x] = qRgba(times(qRed(d), lost[0]), times(qGreen(d), lost[1]),
-                            times(qBlue(d), lost[2]), qAlpha(d));
+    forEachCovered(to.bits, to.size, to.stride, to.origin, to.top, to.bottom, coverage,
+                   [&lost](QRgb& pixel, uint coverage) {
+                       const int a = int(coverage);
+                       auto times = [a](int channel, int loss) {
+                           return (channel * (kFull - a * loss) + kFull / 2) / kFull;
+                       };
+                       pixel = qRgba(times(qRed(pixel), lost[0]), times(qGreen(pixel), lost[1]),
+                                     times(qBlue(pixel), lost[2]), qAlpha(pixel));
+                   });
+}
+
+// How the export applies one mark.
+struct ExportStep {
+    enum class How {
+        Paint,     // with the painter, as the screen paints it
+        Blend,     // its coverage blended in its colour
+        Multiply,  // its coverage multiplied (the highlighter)
+        Fill,      // every pixel of `pixels` becomes `color` (a redaction)
+        Copy,      // `image` copied onto `pixels` (a pixelated area)
+    };
+    const Mark* mark = nullptr;
+    How how = How::Paint;
+    std::shared_ptr<const MarkCoverage> coverage[2];  // Blend, Multiply: blended in order
+    QRect pixels;                                     // Fill, Copy: in the export's pixels
+    uint color = 0;
+    QImage image;
+    QPoint imageAt;           // Copy: where the image's top-left pixel goes in the export
+    int top = 0, bottom = 0;  // the export's rows it may touch (bottom exclusive)
+};
+
+void applyDirectly(const ExportStep& step, const ExportRows& to) {
+    switch (step.how) {
+        case ExportStep::How::Blend:
+            for (const auto& coverage : step.coverage) {
+                if (coverage) blendCoverage(to, *coverage, step.mark->color);
+            }
+            break;
+        case ExportStep::How::Multiply:
+            multiplyCoverage(to, *step.coverage[0], step.mark->color);
+            break;
+        case ExportStep::How::Fill:
+            for (int y = std::max(to.top, step.pixels.top());
+                 y < std::min(to.bottom, step.pixels.bottom() + 1); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(to.bits + y * to.stride);
+                std::fill(line + step.pixels.left(), line + step.pixels.right() + 1, step.color);
+            }
+            break;
+        case ExportStep::How::Copy: {
+            // The image covers the mark's pixels inside the picture; `pixels` is its part inside
+            // the export.
+            const QPoint at = step.imageAt;
+            for (int y = std::max(to.top, step.pixels.top());
+                 y < std::min(to.bottom, step.pixels.bottom() + 1); ++y) {
+                const auto* from =
+                    reinterpret_cast<const QRgb*>(step.image.constScanLine(y - at.y()));
+                auto* line = reinterpret_cast<QRgb*>(to.bits + y * to.stride);
+                std::copy(from + step.pixels.left() - at.x(),
+                          from + step.pixels.right() + 1 - at.x(), line + step.pixels.left());
+            }
+            break;
         }
+        case ExportStep::How::Paint:
+            break;
     }
 }
 
@@ -194,22 +493,36 @@ QImage pixelatedArea(const QImage& picture, const QRect& area, int cell) {
         picture.depth() == 32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
     QImage out(area.size(), source.format());
     cell = std::max(1, cell);
+    // One band of cells at a time, read row by row.
+    const int across = (area.width() + cell - 1) / cell;
+    std::vector<quint64> sums(std::size_t(across) * 4);
     for (int cy = 0; cy < area.height(); cy += cell) {
         const int rows = std::min(cell, area.height() - cy);
-        for (int cx = 0; cx < area.width(); cx += cell) {
-            const int cols = std::min(cell, area.width() - cx);
-            quint64 sum[4] = {0, 0, 0, 0};
-            for (int y = 0; y < rows; ++y) {
-                const auto* line =
-                    reinterpret_cast<const QRgb*>(source.constScanLine(area.top() + cy + y)) +
-                    area.left() + cx;
-                for (int x = 0; x < cols; ++x) {
-                    sum[0] += qAlpha(line[x]);
-                    sum[1] += qRed(line[x]);
-                    sum[2] += qGreen(line[x]);
-                    sum[3] += qBlue(line[x]);
+        std::fill(sums.begin(), sums.end(), quint64(0));
+        for (int y = 0; y < rows; ++y) {
+            const auto* line =
+                reinterpret_cast<const QRgb*>(source.constScanLine(area.top() + cy + y)) +
+                area.left();
+            quint64* sum = sums.data();
+            for (int cx = 0; cx < area.width(); cx += cell, sum += 4) {
+                const int end = std::min(area.width(), cx + cell);
+                quint32 a = 0, r = 0, g = 0, b = 0;  // a row of a cell fits 32 bits
+                for (int x = cx; x < end; ++x) {
+                    const QRgb pixel = line[x];
+                    a += pixel >> 24;
+                    r += (pixel >> 16) & 0xff;
+                    g += (pixel >> 8) & 0xff;
+                    b += pixel & 0xff;
                 }
+                sum[0] += a;
+                sum[1] += r;
+                sum[2] += g;
+                sum[3] += b;
             }
+        }
+        const quint64* sum = sums.data();
+        for (int cx = 0; cx < area.width(); cx += cell, sum += 4) {
+            const int cols = std::min(cell, area.width() - cx);
             const quint64 n = quint64(rows) * quint64(cols);
             auto mean = [n](quint64 s) { return int((s + n / 2) / n); };
             const QRgb average = qRgba(mean(sum[1]), mean(sum[2]), mean(sum[3]), mean(sum[0]));
@@ -373,24 +686,141 @@ QPainterPath markShape(const Mark& mark, double tolerance) {
     return path;
 }
 
+void prepareMarkForExport(const Mark& mark) {
+    if (mark.points.isEmpty() || !paintedByCoverage(mark)) return;
+    for (int part = 0; part < coverageParts(mark); ++part) coverageOf(mark, part);
+}
+
+bool isMarkPreparedForExport(const Mark& mark) {
+    if (mark.points.isEmpty() || !paintedByCoverage(mark)) return true;
+    for (int part = 0; part < coverageParts(mark); ++part) {
+        if (!CoverageCache::instance().find(coverageKey(mark, part))) return false;
+    }
+    return true;
+}
+
+void forgetPreparedMarks() {
+    CoverageCache::instance().clear();
+}
+
 QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vector<Mark>& marks) {
     const QRect area = crop.intersected(picture.rect());
-    QImage out = picture.copy(area);
-    if (marks.empty() || out.isNull()) return out;
-    QPainter p;
+    if (area.isEmpty() || picture.isNull()) return picture.copy(area);
+    // The marks that reach into the area, with their bounds (a text's takes its layout).
+    std::vector<const Mark*> shown;
+    std::vector<QRectF> reaches;
     for (const Mark& mark : marks) {
-        if (!markBounds(mark).intersects(QRectF(area))) continue;
-        if (mark.kind == MarkKind::Highlighter && out.depth() == 32) {
-            // Pixels are written directly: no painter may be active on the picture meanwhile.
-            if (p.isActive()) p.end();
-            multiplyHighlighter(out, area.topLeft(), mark);
-            continue;
+        if (mark.points.isEmpty()) continue;
+        const QRectF bounds = markBounds(mark);
+        if (!bounds.intersects(QRectF(area))) continue;
+        shown.push_back(&mark);
+        reaches.push_back(bounds);
+    }
+    if (shown.empty()) return picture.copy(area);
+
+    // Premultiplied or opaque 32-bit pixels are copied a band of rows at a time, each band
+    // marked while it is still in the processor's cache, and take the marks the export applies
+    // itself; other formats are copied whole and go through the painter (but the highlighter).
+    const bool direct = picture.format() == QImage::Format_RGB32 ||
+                        picture.format() == QImage::Format_ARGB32_Premultiplied;
+    const QPoint origin = area.topLeft();
+    const QRect outRect(QPoint(0, 0), area.size());
+    std::vector<ExportStep> steps(shown.size());
+    std::vector<std::pair<std::size_t, int>> missing;  // a step and a part of its mark
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const Mark& mark = *shown[i];
+        ExportStep& step = steps[i];
+        step.mark = &mark;
+        const QRect reach = reaches[i].toAlignedRect().adjusted(-1, -1, 1, 1);
+        step.top = std::max(0, reach.top() - origin.y());
+        step.bottom = std::min(area.height(), reach.bottom() + 1 - origin.y());
+        if (paintedByCoverage(mark) &&
+            (direct || (mark.kind == MarkKind::Highlighter && picture.depth() == 32))) {
+            step.how = mark.kind == MarkKind::Highlighter ? ExportStep::How::Multiply
+                                                          : ExportStep::How::Blend;
+            for (int part = 0; part < coverageParts(mark); ++part) {
+                step.coverage[part] = CoverageCache::instance().find(coverageKey(mark, part));
+                if (!step.coverage[part]) missing.emplace_back(i, part);
+            }
+        } else if (direct && mark.kind == MarkKind::Redaction) {
+            // Whole pixels and no blending: every covered pixel becomes the box's colour.
+            step.how = ExportStep::How::Fill;
+            step.pixels = coveredPixels(mark).translated(-origin).intersected(outRect);
+            QColor color = mark.color;
+            color.setAlpha(255);
+            step.color = solidColor(color);
+        } else if (direct && mark.kind == MarkKind::Pixelate) {
+            step.how = ExportStep::How::Copy;
+            const QRect inPicture = coveredPixels(mark).intersected(picture.rect());
+            step.image = pixelatedArea(picture, inPicture, pixelateCellSize(mark));
+            step.imageAt = inPicture.topLeft() - origin;
+            step.pixels = inPicture.translated(-origin).intersected(outRect);
         }
-        if (!p.isActive()) {
-            p.begin(&out);
-            p.translate(-area.topLeft());
+    }
+    // Coverages not prepared yet are made on two threads: each is painted on its own image.
+    auto makeEvery = [&](std::size_t from) {
+        for (std::size_t i = from; i < missing.size(); i += 2) {
+            const auto [index, part] = missing[i];
+            steps[index].coverage[part] = coverageOf(*shown[index], part);
         }
-        paintMark(p, mark, picture);
+    };
+    // The helper is a thread of the pool, which keeps its scratch image from one export to the
+    // next; when none is free the calling thread makes them all.
+    std::promise<void> helped;
+    if (missing.size() > 1 && QThreadPool::globalInstance()->tryStart([&] {
+            makeEvery(1);
+            helped.set_value();
+        })) {
+        makeEvery(0);
+        helped.get_future().wait();
+    } else {
+        makeEvery(0);
+        if (missing.size() > 1) makeEvery(1);
+    }
+
+    QImage out;
+    if (direct) {
+        out = QImage(area.size(), picture.format());
+        out.setDotsPerMeterX(picture.dotsPerMeterX());
+        out.setDotsPerMeterY(picture.dotsPerMeterY());
+        out.setDevicePixelRatio(picture.devicePixelRatio());
+        out.setOffset(picture.offset());
+        out.setColorSpace(picture.colorSpace());
+        for (const QString& key : picture.textKeys()) out.setText(key, picture.text(key));
+    } else {
+        out = picture.copy(area);
+    }
+    if (out.isNull()) return out;
+    // Taken before the painter starts: the raster engine paints straight into these pixels, so
+    // the marks the export applies itself may write them between the painter's marks.
+    ExportRows rows{out.bits(), out.size(), out.bytesPerLine(), origin, 0, 0};
+    const int band = direct ? 32 : out.height();
+    QPainter p;
+    for (int top = 0; top < out.height(); top += band) {
+        rows.top = top;
+        rows.bottom = std::min(out.height(), top + band);
+        if (direct) {
+            const qsizetype bytes = qsizetype(area.width()) * 4;
+            for (int y = rows.top; y < rows.bottom; ++y)
+                std::memcpy(rows.bits + y * rows.stride,
+                            picture.constScanLine(origin.y() + y) + qsizetype(origin.x()) * 4,
+                            std::size_t(bytes));
+        }
+        for (const ExportStep& step : steps) {
+            if (step.bottom <= rows.top || step.top >= rows.bottom) continue;
+            if (step.how != ExportStep::How::Paint) {
+                applyDirectly(step, rows);
+                continue;
+            }
+            if (!p.isActive()) {
+                p.begin(&out);
+                p.translate(-origin);
+            }
+            if (band < out.height())
+                p.setClipRect(
+                    QRect(0, rows.top, out.width(), rows.bottom - rows.top).translated(origin));
+            paintMark(p, *step.mark, picture);
+        }
     }
     if (p.isActive()) p.end();
     return out;

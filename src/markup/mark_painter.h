@@ -55,6 +55,19 @@ QRectF textRect(const Mark& mark);
 // at the picture's resolution and cut at the crop's edges. Without marks the result is exactly
 // picture.copy(crop): the same format and bytes. `crop` is cut to the picture; the picture
 // itself is never changed.
+// Strokes (lines, outlines, pens, highlighters) are painted once at the picture's resolution into
+// a coverage kept for later exports, so an export after editing blends what is ready; what is not
+// is made then, on two threads.
 QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vector<Mark>& marks);
+
+// Makes on the calling thread (any thread) what the export of `mark` keeps: the editor calls it
+// in the background for each mark the user finishes. The result is the same with or without.
+void prepareMarkForExport(const Mark& mark);
+
+// Whether the export finds ready what it keeps of `mark` (always, for marks it keeps nothing of).
+bool isMarkPreparedForExport(const Mark& mark);
+
+// Drops what was kept for exports (the picture left).
+void forgetPreparedMarks();
 
 }  // namespace tessarin

@@ -1,5 +1,6 @@
 #include "markup/markup_document.h"
 
+#include <QThreadPool>
 #include <QUndoCommand>
 #include <algorithm>
 
@@ -49,11 +50,18 @@ class ChangeMarkCommand : public QUndoCommand {
     Mark before_, after_;
 };
 
+// What the export keeps of a finished mark is made on the thread pool meanwhile, so the export
+// after editing only blends it.
+void prepareInTheBackground(const Mark& mark) {
+    QThreadPool::globalInstance()->start([mark] { prepareMarkForExport(mark); });
+}
+
 }  // namespace
 
 MarkupDocument::MarkupDocument(QObject* parent) : QObject(parent) {}
 
 void MarkupDocument::add(const Mark& mark) {
+    prepareInTheBackground(mark);
     undo_.push(new AddMarkCommand(*this, count(), mark));
 }
 
@@ -64,11 +72,13 @@ void MarkupDocument::remove(int index) {
 
 void MarkupDocument::replace(int index, const Mark& after) {
     if (index < 0 || index >= count() || mark(index) == after) return;
+    prepareInTheBackground(after);
     undo_.push(new ChangeMarkCommand(*this, index, mark(index), after));
 }
 
 void MarkupDocument::commitLive(int index, const Mark& before) {
     if (index < 0 || index >= count() || mark(index) == before) return;
+    prepareInTheBackground(mark(index));
     undo_.push(new ChangeMarkCommand(*this, index, before, mark(index)));
 }
 
@@ -138,6 +148,7 @@ void MarkupDocument::clear() {
     for (const QRectF& r : bounds_) area |= r;
     marks_.clear();
     bounds_.clear();
+    forgetPreparedMarks();
     selected_ = -1;
     Q_EMIT selectionChanged(-1);
     if (!area.isEmpty()) Q_EMIT changed(area);

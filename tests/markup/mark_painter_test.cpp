@@ -190,6 +190,72 @@ TEST(MarkPainter, HighlighterExportMatchesTheScreensBlend) {
     }
 }
 
+// The export applies most marks itself, a band of rows at a time (strokes blended from a
+// coverage painted once and kept, redactions filled, pixelated areas copied) and paints the rest
+// band by band: the pixels are exactly those the painter gives when it paints every mark in
+// order, for opaque and translucent colours, thin and wide strokes, marks over marks and marks
+// cut by the crop, whether the coverages were made by the export or prepared beforehand.
+TEST(MarkPainter, ExportIsThePaintersPixels) {
+    app();
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage picture(200, 140, format);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 5) % 256, (x * y) % 256));
+        std::vector<Mark> marks;
+        const QColor colors[] = {QColor(0x1E, 0x88, 0xE5), QColor(229, 57, 53, 128),
+                                 QColor(20, 200, 90, 37), QColor(255, 255, 255)};
+        const MarkKind kinds[] = {MarkKind::Line, MarkKind::Rectangle, MarkKind::Ellipse,
+                                  MarkKind::Pen};
+        const double widths[] = {1, 1.5, 3, 7.3};
+        for (int i = 0; i < 16; ++i) {
+            QPolygonF points{{3.3 + i * 11, 6.7 + i * 7}, {150.5 - i * 3, 120.25 - i * 2}};
+            if (kinds[i % 4] == MarkKind::Pen) points.insert(1, QPointF(40 + i * 9, 130.6));
+            Mark m = makeMark(kinds[i % 4], points, widths[i / 4]);
+            m.color = colors[(i + i / 4) % 4];
+            marks.push_back(m);
+        }
+        // The kinds painted as they are, and the redaction and pixelated area, between them.
+        const Mark others[] = {
+            makeMark(MarkKind::Arrow, {{12.5, 130.2}, {170.7, 20.4}}, 5),
+            makeMark(MarkKind::FilledRectangle, {{30.5, 40.3}, {90.2, 100.8}}),
+            makeMark(MarkKind::Redaction, {{60.4, 10.2}, {120.6, 70.9}}),
+            makeMark(MarkKind::Pixelate, {{100.2, 50.1}, {199.5, 139.5}}, 4),
+            makeMark(MarkKind::Text, {{40.3, 60.6}}, 18, QStringLiteral("注意 Note")),
+            makeMark(MarkKind::Step, {{150.5, 30.5}}, 20, {}, 7),
+        };
+        for (int i = 0; i < 6; ++i) {
+            marks.insert(marks.begin() + 3 * i + 1, others[i]);
+            marks[std::size_t(3 * i + 1)].color = colors[i % 4];
+        }
+        const QRect crop(20, 15, 170, 110);  // the marks cut at every edge
+        // Painted on the crop as the painter paints an export: the crop's pixels at the origin.
+        QImage painted = picture.copy(crop);
+        {
+            QPainter p(&painted);
+            p.translate(-crop.topLeft());
+            for (const Mark& m : marks) paintMark(p, m, picture);
+        }
+        for (const bool prepared : {false, true}) {
+            forgetPreparedMarks();
+            if (prepared) {
+                for (const Mark& m : marks) prepareMarkForExport(m);
+            }
+            for (int twice = 0; twice < 2; ++twice) {
+                const QImage out = renderMarkedCrop(picture, crop, marks);
+                ASSERT_EQ(out.format(), painted.format());
+                int differ = 0;
+                for (int y = 0; y < out.height(); ++y)
+                    for (int x = 0; x < out.width(); ++x)
+                        differ += out.pixel(x, y) != painted.pixel(x, y);
+                EXPECT_EQ(differ, 0) << "format " << int(format) << (prepared ? " prepared" : "")
+                                     << (twice ? " kept" : " first");
+            }
+        }
+    }
+}
+
 // Black text in IPA Gothic on white, as a screen would show it, with antialiased edges.
 QImage textPicture() {
     const int id = QFontDatabase::addApplicationFont(

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QThreadPool>
 #include <QTranslator>
 #include <cstring>
 
@@ -142,6 +143,35 @@ TEST(MarkupEditor, UndoAndRedoEveryStepBackToTheUnmarkedBytes) {
     key(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(editor.document().count(), 4);
     EXPECT_TRUE(sameBytes(editor.renderCrop(picture, crop), marked));
+}
+
+// Each mark the user finishes (drawn, changed, moved) is prepared for the export on the thread
+// pool, so [F1] only blends it; a picture that leaves drops what was prepared.
+TEST(MarkupEditor, FinishedMarksArePreparedForTheExportInTheBackground) {
+    app();
+    forgetPreparedMarks();
+    MarkupEditor editor;
+    MarkupDocument& doc = editor.document();
+    Mark pen;
+    pen.kind = MarkKind::Pen;
+    pen.points = {{10, 10}, {40, 30}, {70, 12}};
+    Mark arrow = pen;
+    arrow.kind = MarkKind::Arrow;
+    doc.add(pen);
+    doc.add(arrow);
+    Mark moved = pen;
+    moved.points.translate(5, 7);
+    doc.replace(0, moved);
+    Mark dragged = arrow;
+    dragged.points.translate(-3, 2);
+    doc.setLive(1, dragged);
+    doc.commitLive(1, arrow);
+    QThreadPool::globalInstance()->waitForDone();
+    for (const Mark& m : {pen, arrow, moved, dragged})
+        EXPECT_TRUE(isMarkPreparedForExport(m)) << int(m.kind);
+
+    editor.reset();
+    for (const Mark& m : {pen, arrow, moved, dragged}) EXPECT_FALSE(isMarkPreparedForExport(m));
 }
 
 TEST(MarkupEditor, SelectMoveRecolourAndDeleteWithUndo) {
