@@ -297,9 +297,16 @@ class CoverageCache {
         return entries_.value(key);
     }
 
-    void insert(const CoverageKey& key, std::shared_ptr<const MarkCoverage> coverage) {
+    // The cache's age: a coverage made across a clear() belongs to a picture that has left.
+    quint64 age() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (entries_.contains(key)) return;
+        return age_;
+    }
+
+    void insert(const CoverageKey& key, std::shared_ptr<const MarkCoverage> coverage,
+                quint64 madeAtAge) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (madeAtAge != age_ || entries_.contains(key)) return;
         bytes_ += coverage->bytes();
         entries_.insert(key, std::move(coverage));
         order_.push_back(key);
@@ -314,6 +321,7 @@ class CoverageCache {
         entries_.clear();
         order_.clear();
         bytes_ = 0;
+        ++age_;
     }
 
   private:
@@ -322,18 +330,22 @@ class CoverageCache {
     QHash<CoverageKey, std::shared_ptr<const MarkCoverage>> entries_;
     std::deque<CoverageKey> order_;
     std::size_t bytes_ = 0;
+    quint64 age_ = 0;
 };
 
 CoverageKey coverageKey(const Mark& mark, int part) {
     return {mark.kind, mark.width, mark.points, part};
 }
 
-std::shared_ptr<const MarkCoverage> coverageOf(const Mark& mark, int part) {
+// `age`: the cache's age when the coverage was asked for. A coverage made for a picture that has
+// left since (a preparation still queued or running then) is not kept: the idle program holds
+// none.
+std::shared_ptr<const MarkCoverage> coverageOf(const Mark& mark, int part, quint64 age) {
     const CoverageKey key = coverageKey(mark, part);
     std::shared_ptr<const MarkCoverage> coverage = CoverageCache::instance().find(key);
     if (!coverage) {
         coverage = paintCoverage(mark, part);
-        CoverageCache::instance().insert(key, coverage);
+        CoverageCache::instance().insert(key, coverage, age);
     }
     return coverage;
 }
@@ -686,9 +698,15 @@ QPainterPath markShape(const Mark& mark, double tolerance) {
     return path;
 }
 
+std::function<void()> exportPreparation(const Mark& mark) {
+    if (mark.points.isEmpty() || !paintedByCoverage(mark)) return [] {};
+    return [mark, age = CoverageCache::instance().age()] {
+        for (int part = 0; part < coverageParts(mark); ++part) coverageOf(mark, part, age);
+    };
+}
+
 void prepareMarkForExport(const Mark& mark) {
-    if (mark.points.isEmpty() || !paintedByCoverage(mark)) return;
-    for (int part = 0; part < coverageParts(mark); ++part) coverageOf(mark, part);
+    exportPreparation(mark)();
 }
 
 bool isMarkPreparedForExport(const Mark& mark) {
@@ -758,10 +776,11 @@ QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vec
         }
     }
     // Coverages not prepared yet are made on two threads: each is painted on its own image.
+    const quint64 age = CoverageCache::instance().age();
     auto makeEvery = [&](std::size_t from) {
         for (std::size_t i = from; i < missing.size(); i += 2) {
             const auto [index, part] = missing[i];
-            steps[index].coverage[part] = coverageOf(*shown[index], part);
+            steps[index].coverage[part] = coverageOf(*shown[index], part, age);
         }
     };
     // The helper is a thread of the pool, which keeps its scratch image from one export to the

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRect>
 #include <QRectF>
+#include <functional>
 #include <vector>
 
 #include "markup/mark.h"
@@ -60,9 +61,13 @@ QRectF textRect(const Mark& mark);
 // is made then, on two threads.
 QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vector<Mark>& marks);
 
-// Makes on the calling thread (any thread) what the export of `mark` keeps: the editor calls it
-// in the background for each mark the user finishes. The result is the same with or without.
+// Makes on the calling thread (any thread) what the export of `mark` keeps. The result is the
+// same with or without.
 void prepareMarkForExport(const Mark& mark);
+
+// The same as a job to run later on any thread (the editor runs one on the thread pool for each
+// mark the user finishes): it keeps nothing if forgetPreparedMarks() was called in between.
+std::function<void()> exportPreparation(const Mark& mark);
 
 // Whether the export finds ready what it keeps of `mark` (always, for marks it keeps nothing of).
 bool isMarkPreparedForExport(const Mark& mark);

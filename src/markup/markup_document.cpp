@@ -53,7 +53,7 @@ class ChangeMarkCommand : public QUndoCommand {
 // What the export keeps of a finished mark is made on the thread pool meanwhile, so the export
 // after editing only blends it.
 void prepareInTheBackground(const Mark& mark) {
-    QThreadPool::globalInstance()->start([mark] { prepareMarkForExport(mark); });
+    QThreadPool::globalInstance()->start(exportPreparation(mark));
 }
 
 }  // namespace

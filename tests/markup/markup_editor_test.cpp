@@ -172,6 +172,19 @@ TEST(MarkupEditor, FinishedMarksArePreparedForTheExportInTheBackground) {
 
     editor.reset();
     for (const Mark& m : {pen, arrow, moved, dragged}) EXPECT_FALSE(isMarkPreparedForExport(m));
+
+    // Marks still being prepared when the picture leaves are not kept afterwards.
+    std::vector<Mark> many;
+    for (int i = 0; i < 200; ++i) {
+        Mark m = pen;
+        m.width = 8;
+        m.points = {{0, 0}, {900.0 + i, 500}, {10, 700}};
+        many.push_back(m);
+        doc.add(m);
+    }
+    editor.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    for (const Mark& m : many) ASSERT_FALSE(isMarkPreparedForExport(m)) << m.points[1].x();
 }
 
 TEST(MarkupEditor, SelectMoveRecolourAndDeleteWithUndo) {
