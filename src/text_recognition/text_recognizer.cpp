@@ -135,6 +135,21 @@ bool TextRecognizer::isLoaded() const {
     return engines_ != nullptr;
 }
 
+QString TextRecognizer::charactersOutsideModels(const QString& text) const {
+    if (!engines_) return {};
+    QString outside;
+    for (const uint c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        if (QChar::isSpace(c) || outside.contains(character)) continue;
+        const QByteArray utf8 = character.toUtf8();
+        const bool known =
+            engines_->horizontal->IsValidCharacter(utf8.constData()) ||
+            (engines_->vertical && engines_->vertical->IsValidCharacter(utf8.constData()));
+        if (!known) outside += character;
+    }
+    return outside;
+}
+
 void TextRecognizer::unload() {
     if (!engines_) return;
     engines_.reset();

@@ -48,22 +48,56 @@ QList<uint> comparable(const QString& text) {
     return characters;
 }
 
+// Stands in `wanted` for a character that no model of the engine can put out.
+constexpr uint kAnyCharacter = 0;
+
+// The text compared, with each character that none of the engine's models has replaced by
+// kAnyCharacter. Such a character cannot come back from any picture, so whatever the engine
+// reads in its place, or nothing, is no reading error. On these windows they are the arrows of
+// the help text (右クリック→…, ←このポップアップ…): pictograms drawn among the words, not
+// letters of them; and rare kanji such as 矩.
+QList<uint> comparableWanted(const QString& text, const TextRecognizer& recognizer) {
+    const QString outside = recognizer.charactersOutsideModels(text);
+    QList<uint> characters = comparable(text);
+    for (uint& c : characters) {
+        if (outside.contains(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1)))
+            c = kAnyCharacter;
+    }
+    return characters;
+}
+
 // The fewest single-character edits that turn `wanted` into some run of `text` (an edit
-// distance with a free start and end in `text`).
+// distance with a free start and end in `text`). kAnyCharacter in `wanted` matches any one
+// character of `text`, or none.
 int editsToBestMatch(const QList<uint>& wanted, const QList<uint>& text) {
     std::vector<int> row(static_cast<std::size_t>(text.size()) + 1, 0);
     for (qsizetype i = 1; i <= wanted.size(); ++i) {
         int diagonal = row[0];
-        row[0] = static_cast<int>(i);
+        row[0] += wanted[i - 1] == kAnyCharacter ? 0 : 1;
         for (qsizetype j = 1; j <= text.size(); ++j) {
             const auto jj = static_cast<std::size_t>(j);
             const int above = row[jj];
-            row[jj] = std::min(
-                {above + 1, row[jj - 1] + 1, diagonal + (wanted[i - 1] == text[j - 1] ? 0 : 1)});
+            const bool any = wanted[i - 1] == kAnyCharacter;
+            row[jj] = std::min({above + (any ? 0 : 1), row[jj - 1] + 1,
+                                diagonal + (any || wanted[i - 1] == text[j - 1] ? 0 : 1)});
             diagonal = above;
         }
     }
     return *std::min_element(row.begin(), row.end());
+}
+
+// The line of the recognised text that comes nearest to `wanted`.
+QString closestLine(const QList<uint>& wanted, const QString& text) {
+    QString closest;
+    int fewest = -1;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const int edits = editsToBestMatch(wanted, comparable(line));
+        if (fewest < 0 || edits < fewest) {
+            fewest = edits;
+            closest = line;
+        }
+    }
+    return closest;
 }
 
 // The lines of a memo that its viewport shows whole: a line scrolled partly or wholly out of
@@ -154,7 +188,8 @@ class OwnWindowsTextTest : public test::MainWindowFixture {
     // when the recognised text has it with at most one character wrong (one edit against the
     // best-matching run): the help memo is a page of small Japanese at 14 pixels, where one
     // look-alike kana or kanji in a line is the engine's ordinary error rate, not a fault of
-    // the picture. Exact and one-off reads are told apart in the listing.
+    // the picture. Exact and one-off reads are told apart in the listing, and what the engine
+    // read is printed beside each text that was not found.
     void expectEveryShownTextRead(QWidget* window) {
         ASSERT_EQ(recognizer_->load(), QString());
         const QImage pixels = screenPixelsOf(window);
@@ -169,12 +204,17 @@ class OwnWindowsTextTest : public test::MainWindowFixture {
         ASSERT_FALSE(shown.empty());
         int notFound = 0;
         for (const ShownText& item : shown) {
-            const int edits = editsToBestMatch(comparable(item.text), read);
+            const int edits = editsToBestMatch(comparableWanted(item.text, *recognizer_), read);
             const char* verdict =
                 edits == 0 ? "found" : (edits == 1 ? "found, one off" : "NOT FOUND");
             if (edits > 1) ++notFound;
             std::printf("  %-16s %-20s %2dpx  %s\n", verdict, qPrintable(item.widget),
                         item.pixelSize, qPrintable(item.text));
+            if (edits > 1) {
+                std::printf("  %-16s %-20s        %s\n", "read as", "",
+                            qPrintable(closestLine(comparableWanted(item.text, *recognizer_),
+                                                   outcome.text)));
+            }
         }
         for (const QString& text : leftOut)
             std::printf("  left out                                     %s\n", qPrintable(text));
