@@ -1,7 +1,8 @@
 // Text recognition of a 1000 x 200 region of screen text (English and Japanese lines at 15
 // pixels): the first use with the engine's load (goal 600 ms), later uses (goal 300 ms), the
 // tesseract command on the same picture, and the resident memory before the first use, with
-// the engine loaded, and after the idle unload (goal: within 5 MB of before).
+// the engine loaded, and after the idle unload (goal: within 5 MB of before); last, the first
+// use when the engine was loaded ahead as capture mode opened.
 //   text_recognition_bench [--idle-seconds N] [--runs N]
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -196,6 +197,24 @@ int main(int argc, char** argv) {
     std::printf(
         "    of which the program's own memory (RssAnon) %+.1f MB, library pages read %+.1f MB\n",
         mb(anonAfter - anonBefore), mb((after - anonAfter) - (before - anonBefore)));
+    // The first use when capture mode has loaded the engine ahead (preload() as it opens): the
+    // [F4] a second or more later finds the models in memory.
+    {
+        TextRecognitionWorker preloaded;
+        QElapsedTimer loading;
+        loading.start();
+        preloaded.preload();
+        while (!preloaded.isEngineLoaded() && loading.elapsed() < 60000) waitMs(20);
+        const double loadMs = loading.nsecsElapsed() / 1e6;
+        waitMs(200);
+        double cpu = 0;
+        TextRecognitionResult preloadedResult;
+        const double ms = timedRequest(preloaded, picture, 1, &preloadedResult, &cpu);
+        std::printf(
+            "first use after a preload (%.0f ms of loading before it): %.0f ms "
+            "(processor %.0f ms)\n",
+            loadMs, ms, cpu);
+    }
     std::printf("  text read:\n%s\n", qPrintable(result.text));
     return 0;
 }

@@ -38,6 +38,16 @@ class TextRecognitionWorker::EngineSide : public QObject {
         }
     }
 
+    // Loads the models unless they are loaded; a failure is told by the next request.
+    void preload() {
+        idleTimer_.stop();
+        recognizer_.load();
+        state_->loaded = recognizer_.isLoaded();
+        if (recognizer_.isLoaded()) {
+            idleTimer_.start(std::chrono::milliseconds(state_->idleUnloadMs.load()));
+        }
+    }
+
   private:
     bool isCurrent(quint64 generation) const { return state_->generation.load() == generation; }
 
@@ -84,19 +94,30 @@ TextRecognitionWorker::~TextRecognitionWorker() {
 
 void TextRecognitionWorker::request(const QImage& screenPixels, quint64 id) {
     const quint64 generation = ++state_->generation;
-    if (!thread_) {
-        // The thread starts with the first request, so a program that never reads text has none.
-        thread_ = std::make_unique<QThread>();
-        thread_->setObjectName(QStringLiteral("text recognition"));
-        engineSide_ = new EngineSide(this, state_);
-        engineSide_->moveToThread(thread_.get());
-        connect(thread_.get(), &QThread::finished, engineSide_, &QObject::deleteLater);
-        thread_->start();
-    }
+    startThread();
     EngineSide* side = engineSide_;
     QMetaObject::invokeMethod(
         side, [side, screenPixels, id, generation] { side->run(screenPixels, id, generation); },
         Qt::QueuedConnection);
+}
+
+void TextRecognitionWorker::startThread() {
+    if (thread_) return;
+    // The thread starts with the first request or preload, so a program that never reads text
+    // has none.
+    thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QStringLiteral("text recognition"));
+    engineSide_ = new EngineSide(this, state_);
+    engineSide_->moveToThread(thread_.get());
+    connect(thread_.get(), &QThread::finished, engineSide_, &QObject::deleteLater);
+    thread_->start();
+}
+
+void TextRecognitionWorker::preload() {
+    startThread();
+    EngineSide* side = engineSide_;
+    QMetaObject::invokeMethod(
+        side, [side] { side->preload(); }, Qt::QueuedConnection);
 }
 
 void TextRecognitionWorker::cancel() {

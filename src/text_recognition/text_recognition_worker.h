@@ -36,6 +36,10 @@ class TextRecognitionWorker : public QObject {
     // Reads the text of a region of screen pixels (device pixels). An earlier request that has
     // not finished yet is cancelled: only the newest request is answered.
     void request(const QImage& screenPixels, quint64 id);
+    // Loads the engine's models on the engine's thread now, ahead of a request that may come
+    // (when capture mode opens), so that the first request finds them loaded; they are let go
+    // after the idle delay like after a request. Cancels nothing: a request in progress goes on.
+    void preload();
     // Cancels the request in progress, if any: the engine stops at its next line and no
     // finished() comes for it.
     void cancel();
@@ -53,6 +57,7 @@ class TextRecognitionWorker : public QObject {
 
   private:
     struct SharedState;
+    void startThread();
     class EngineSide;
 
     void deliver(quint64 generation, const TextRecognitionResult& result);

@@ -11,6 +11,11 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+
+#include <QFile>
+#endif
 #if defined(_OPENMP)
 #include <omp.h>
 #endif
@@ -107,6 +112,31 @@ EngineText read(tesseract::TessBaseAPI& api, const PreparedScreenText& prepared,
     return result;
 }
 
+// Hands back to the system the pages of the engine's own libraries that the process has read
+// in (their code and constant data: some 5 MB after a recognition), which would otherwise count
+// as the idle program's memory until the system ran short. A hint only: the pages are read in
+// again from the files when the engine next runs, and a page that anything else maps stays.
+void releaseEngineLibraryPages() {
+#if defined(__linux__) && defined(MADV_PAGEOUT)
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return;
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (!line.contains("/libtesseract.so") && !line.contains("/liblept.so")) continue;
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash <= 0 || space <= dash) continue;
+        bool ok = false;
+        bool okEnd = false;
+        const quintptr start = line.left(dash).toULongLong(&ok, 16);
+        const quintptr end = line.mid(dash + 1, space - dash - 1).toULongLong(&okEnd, 16);
+        if (!ok || !okEnd || end <= start) continue;
+        // Fails harmlessly (EINVAL) on a kernel older than 5.4, which has no such hint.
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_PAGEOUT);
+    }
+#endif
+}
+
 QString noTextMessage() {
     return QCoreApplication::translate("tessarin::TextRecognition",
                                        "枠の中に文字が見つかりませんでした。");
@@ -135,6 +165,21 @@ bool TextRecognizer::isLoaded() const {
     return engines_ != nullptr;
 }
 
+QString TextRecognizer::charactersOutsideModels(const QString& text) const {
+    if (!engines_) return {};
+    QString outside;
+    for (const uint c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        if (QChar::isSpace(c) || outside.contains(character)) continue;
+        const QByteArray utf8 = character.toUtf8();
+        const bool known =
+            engines_->horizontal->IsValidCharacter(utf8.constData()) ||
+            (engines_->vertical && engines_->vertical->IsValidCharacter(utf8.constData()));
+        if (!known) outside += character;
+    }
+    return outside;
+}
+
 void TextRecognizer::unload() {
     if (!engines_) return;
     engines_.reset();
@@ -146,6 +191,7 @@ void TextRecognizer::unload() {
     // measured, 70 MB stayed resident after the unload without this and 2 MB with it.
     malloc_trim(0);
 #endif
+    releaseEngineLibraryPages();
 }
 
 QString TextRecognizer::load() {

@@ -40,6 +40,9 @@ class TextRecognizer {
                                      const std::function<bool()>& stop = {});
 
     bool isLoaded() const;
+    // The characters of text that none of the loaded models can put out (arrows and other
+    // pictograms, rare kanji): no reading of a picture can give them back. Empty before load().
+    QString charactersOutsideModels(const QString& text) const;
     // Lets go of the models and hands the freed memory back to the system.
     void unload();
 

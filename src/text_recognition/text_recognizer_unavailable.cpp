@@ -30,6 +30,10 @@ bool TextRecognizer::isLoaded() const {
     return false;
 }
 
+QString TextRecognizer::charactersOutsideModels(const QString&) const {
+    return {};
+}
+
 void TextRecognizer::unload() {}
 
 }  // namespace tessarin

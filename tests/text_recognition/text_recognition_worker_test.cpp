@@ -1,5 +1,6 @@
 // The worker reads on its own thread, answers the newest request only, stops the engine on
-// cancel, lets the engine go when idle and names the packages when the language data is missing.
+// cancel, loads the engine ahead on request, lets it go when idle and names the packages when the
+// language data is missing.
 #include "text_recognition/text_recognition_worker.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,27 @@ TEST_F(TextRecognitionWorkerTest, LetsTheEngineGoWhenIdleAndLoadsItAgain) {
     worker.request(shortText(QStringLiteral("Second use")), 2);
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(resultAt(finished, 1).text, QStringLiteral("Second use"));
+}
+
+TEST_F(TextRecognitionWorkerTest, PreloadLoadsWithoutAnAnswerAndIsLetGoWhenIdle) {
+    TextRecognitionWorker worker;
+    worker.setIdleUnloadDelay(300ms);
+    QSignalSpy finished(&worker, &TextRecognitionWorker::finished);
+    worker.preload();
+    ASSERT_TRUE(QTest::qWaitFor([&worker] { return worker.isEngineLoaded(); }, 60000));
+    EXPECT_EQ(finished.count(), 0);
+    // Unused, the preloaded engine goes as a used one does.
+    ASSERT_TRUE(QTest::qWaitFor([&worker] { return !worker.isEngineLoaded(); }, 10000));
+    // A preload while a request is read leaves the request be: it is answered.
+    worker.setIdleUnloadDelay(60s);
+    worker.request(shortText(QStringLiteral("Read after a preload")), 5);
+    worker.preload();
+    ASSERT_TRUE(finished.wait(60000));
+    QTest::qWait(300);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(resultAt(finished, 0).id, 5u);
+    EXPECT_EQ(resultAt(finished, 0).text, QStringLiteral("Read after a preload"));
+    EXPECT_TRUE(worker.isEngineLoaded());
 }
 
 TEST_F(TextRecognitionWorkerTest, MissingLanguageDataNamesThePackages) {

@@ -109,5 +109,16 @@ TEST(TextRecognizer, StopAskedWhileReadingEndsTheEngineEarly) {
     EXPECT_FALSE(recognizer.isLoaded());
 }
 
+// Arrows and the rare kanji 矩 are in neither language's model; kana, kanji, Latin letters and
+// brackets are. Each character is named once, and none before the models are loaded.
+TEST(TextRecognizer, TellsTheCharactersNoModelCanPutOut) {
+    app();
+    const QString text = QStringLiteral("右クリック→矩形 ← [Ctrl]+ボタン→");
+    TextRecognizer recognizer;
+    EXPECT_EQ(recognizer.charactersOutsideModels(text), QString());
+    ASSERT_TRUE(recognizer.load().isEmpty());
+    EXPECT_EQ(recognizer.charactersOutsideModels(text), QStringLiteral("→矩←"));
+}
+
 }  // namespace
 }  // namespace tessarin
