@@ -261,6 +261,7 @@ class MainWindow : public QWidget {
     void showToolStrip();
     bool markupKeyDown(QKeyEvent& event);
     void setUpTextCopy();
+    void preloadTextReading();
     void cancelTextReading();
     void textRead(const TextRecognitionResult& result);
     // A short note where the frame's size is shown.
@@ -353,6 +354,7 @@ class MainWindow : public QWidget {
     QPoint pointerPixel_{-1, -1};  // the picture pixel under the pointer, as the loupe has it
     TextRecognitionWorker* textWorker_ = nullptr;  // made at the first [F4]
     quint64 textRequest_ = 0;                      // the answer that is awaited
+    QElapsedTimer lastTextReading_;                // since text was last asked to be read
 
     std::shared_ptr<WindowList> windowList_;  // asked on windowListThread_ only
     std::vector<CropRect> pictureWindows_;    // topmost first, in picture pixels

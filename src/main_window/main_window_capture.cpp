@@ -159,6 +159,7 @@ void MainWindow::showCaptured() {
     raise();
     activateWindow();
     setFocus(Qt::OtherFocusReason);
+    preloadTextReading();
 }
 
 void MainWindow::returnWithCaptureError() {

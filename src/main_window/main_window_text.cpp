@@ -72,11 +72,26 @@ void MainWindow::copyTextMenuClicked() {
                 });
     }
     textWorker_->request(cropBitmap, ++textRequest_);
+    lastTextReading_.start();
     readingSign->adjustSize();
     readingSign->move((pictureView->width() - readingSign->width()) / 2,
                       (pictureView->height() - readingSign->height()) / 2);
     readingSign->show();
     readingSign->raise();
+}
+
+void MainWindow::preloadTextReading() {
+    // Only where text was read in the last few minutes: the engine stays unloaded for a user
+    // who reads text now and then, not at every capture. Loaded a moment after the picture is
+    // on screen, on the engine's thread, so that the first paint does not share the processor
+    // with it.
+    constexpr qint64 kReadingRecentlyMs = 10 * 60 * 1000;
+    if (!textWorker_ || !lastTextReading_.isValid() ||
+        lastTextReading_.elapsed() > kReadingRecentlyMs)
+        return;
+    QTimer::singleShot(300, textWorker_, [this] {
+        if (captureMode_) textWorker_->preload();
+    });
 }
 
 void MainWindow::cancelTextReading() {
