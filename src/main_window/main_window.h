@@ -291,6 +291,8 @@ class MainWindow : public QWidget {
     void showPictureFullScreen(QScreen* screen);
     void revealPicture();
     void compositorResized();
+    bool compositorRestoresSize() const;
+    void holdFrameUntilRestored();
     void backToToolBarLook();
     // Wayland: the tool bar's size waits until the compositor has ended full screen.
     bool sizeOnceRestored(QSize size);

@@ -202,6 +202,7 @@ void MainWindow::restoreToolBar() {
 }
 
 void MainWindow::returnToToolBar() {
+    if (toolBarLeft_) holdFrameUntilRestored();
     pictureView->fillPicture(kToolBarGrey);
     captureTimer->stop();
     // Given up while the desktop answers: its request is withdrawn (the desktop's question

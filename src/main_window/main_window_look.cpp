@@ -62,6 +62,7 @@ void MainWindow::prepareFullScreen(QScreen* screen) {
 }
 
 void MainWindow::takeOutOfPicture(QScreen* screen) {
+    setUpdatesEnabled(true);  // back before the compositor had sized the window back
     toolBarSize_ = size();
     if (titleStrip) titleStrip->hide();
     if (look_.hiding == ToolBarHiding::Unmap) {
@@ -140,9 +141,20 @@ void MainWindow::revealPicture() {
     }
 }
 
-bool MainWindow::sizeOnceRestored(QSize size) {
+bool MainWindow::compositorRestoresSize() const {
     // Never full screen (the picture did not come): nothing for the compositor to undo.
-    if (look_.hiding == ToolBarHiding::Unmap || this->size() == toolBarSize_) return false;
+    return look_.hiding != ToolBarHiding::Unmap && size() != toolBarSize_;
+}
+
+void MainWindow::holdFrameUntilRestored() {
+    // Until the compositor has sized the window back, anything drawn would be the tool bar's
+    // look at the full screen's size (its title strip above a grey field), shown for a frame or
+    // more on the way back: the last frame stays on screen instead.
+    if (compositorRestoresSize()) setUpdatesEnabled(false);
+}
+
+bool MainWindow::sizeOnceRestored(QSize size) {
+    if (!compositorRestoresSize()) return false;
     // A size set before the compositor has answered the end of full screen makes KWin keep
     // the window full screen (at that size, at the screen's corner): the tool bar's size is
     // set once the compositor has sized the window back.
@@ -158,6 +170,7 @@ void MainWindow::applyRestoredSize() {
     restoredSize_ = QSize();
     restoreTimer_->stop();
     setFixedSize(size);
+    setUpdatesEnabled(true);
 }
 
 void MainWindow::backToToolBarLook() {

@@ -199,7 +199,9 @@ grim "$work/ref.png"
 [ "$($IM_CONVERT "$work/ref.png" -format '%wx%h' info:)" = "${W}x${H}" ] ||
     fail "grim's picture is not ${W}x${H}"
 
-QT_QPA_PLATFORM=wayland ./tessarin >"$work/tessarin.log" 2>&1 &
+# The program's Wayland requests are logged (WAYLAND_DEBUG) for the check of what it draws on
+# the way back from full screen.
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client ./tessarin >"$work/tessarin.log" 2>&1 &
 tessarin_pid=$!
 proc_track "$tessarin_pid"
 wait_for has_window || fail "no tool bar window"
@@ -397,6 +399,30 @@ for i in 1 2 3 4 5; do
     now=$(bounds "$work/back.png")
     [ "$now" = "$place" ] || fail "round $i: the tool bar came back at $now, not at $place"
 done
+# From the end of full screen to sway's answer with the tool bar's size, the window shows its
+# last frame: a frame drawn meanwhile would be the tool bar's look at the full screen's size
+# (its title strip above a grey field), flashed on the way back.
+drawn_on_the_way_back() {
+    awk '
+        /get_xdg_surface\(new id xdg_surface@/ {
+            match($0, /xdg_surface@[0-9]+/); xs = substr($0, RSTART, RLENGTH)
+            match($0, /wl_surface@[0-9]+\)/); surface_of[xs] = substr($0, RSTART, RLENGTH - 1)
+        }
+        /get_toplevel\(new id xdg_toplevel@/ {
+            match($0, /xdg_surface@[0-9]+/); xs = substr($0, RSTART, RLENGTH)
+            match($0, /new id xdg_toplevel@[0-9]+/); surface_of[substr($0, RSTART + 7, RLENGTH - 7)] = surface_of[xs]
+        }
+        /-> xdg_toplevel@[0-9]+\.unset_fullscreen\(\)/ {
+            match($0, /xdg_toplevel@[0-9]+/); leaving = substr($0, RSTART, RLENGTH); returns++
+        }
+        leaving != "" && $0 ~ "-> " surface_of[leaving] "\\.attach\\(" { drawn++ }
+        leaving != "" && $0 !~ /->/ && $0 ~ leaving "\\.configure\\(" { leaving = "" }
+        END { printf "%d %d\n", returns, drawn }' "$work/tessarin.log"
+}
+read -r returns drawn < <(drawn_on_the_way_back)
+echo "returns from full screen: $returns; frames drawn before sway's answer: $drawn"
+[ "$returns" -ge 6 ] || fail "the Wayland log shows $returns returns from full screen, not 6"
+[ "$drawn" = 0 ] || fail "$drawn frames drawn between the end of full screen and sway's answer"
 
 note "a second start asks sway to bring the tool bar forward"
 # The tool bar's view as sway sees it: "FOCUSED URGENT".
