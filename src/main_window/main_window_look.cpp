@@ -22,7 +22,8 @@ namespace tessarin {
 
 void MainWindow::setUpLook() {
     look_ = toolBarLook(QGuiApplication::platformName().toStdString(),
-                        currentDesktopSession().currentDesktop);
+                        currentDesktopSession().currentDesktop,
+                        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     // Nothing drawn must mean see-through: the window gets an alpha channel.
     if (look_.hiding == ToolBarHiding::ClearInPlace ||
         look_.hiding == ToolBarHiding::ClearFullScreen)

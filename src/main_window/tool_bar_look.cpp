@@ -4,8 +4,9 @@
 
 namespace tessarin {
 
-ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop) {
-    if (platform == "xcb" && desktopListed(currentDesktop, "GNOME"))
+ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop,
+                        bool waylandSession) {
+    if (platform == "xcb" && waylandSession && desktopListed(currentDesktop, "GNOME"))
         return {false, ToolBarHiding::FadeInPlace};
     if (platform.substr(0, 7) != "wayland") return {};
     if (desktopListed(currentDesktop, "KDE")) return {false, ToolBarHiding::ClearFullScreen, true};

@@ -36,7 +36,10 @@ struct ToolBarLook {
 // GNOME show nothing below a full-screen window): there the program draws its own strip and
 // stays in place. KDE draws its title bar, without telling its height, and shows what is
 // below a full-screen window. GNOME's window manager draws an X11 window's title bar and
-// honours its opacity.
-ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop);
+// honours its opacity. waylandSession: WAYLAND_DISPLAY is set (on X11, XWayland): a GNOME
+// Wayland session always has its compositing window manager, which makes the opacity work; an
+// X11 session named GNOME may run another window manager, or one without compositing.
+ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop,
+                        bool waylandSession);
 
 }  // namespace tessarin
