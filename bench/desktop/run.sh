@@ -6,6 +6,9 @@
 # writes its PNG file within the call; KWin's ScreenShot2, raw pixels). The program's main window
 # enters capture mode ten times (bench/capture_mode); the 200 ms capture timer is included.
 # GNOME's permission for screenshots is given beforehand (its question comes once per user).
+# On GNOME, where screen_watch is built, each entry is also timed to the picture on screen, as
+# GNOME's own screen cast of the monitor shows it (DESKTOP_SESSION_OUT=DIR keeps the frames
+# around each appearance and the per-entry times).
 # Beside them, where screencast_probe is built (libpipewire), the ScreenCast portal with a
 # restore token: CreateSession to the first PipeWire frame, its dialog answered once.
 #   bench/desktop/run.sh [BUILD_DIR [DESKTOP...]]   (sway gnome kde by default; the build needs
