@@ -5,6 +5,11 @@
 //   - our own work in it: the frame taken and the window shown and painted (timer excluded).
 // The tool bar is left idle for a second first, as a user's would be. With
 // TESSARIN_BENCH_NO_WARMUP set, the program does not prepare the first capture while idle.
+// Each entry's moment ("G") goes to stderr in CLOCK_MONOTONIC nanoseconds, to be matched with
+// what the screen showed (bench/desktop/screen_watch); the selection frame is magenta for that.
+// TESSARIN_BENCH_PAUSE_MS: the pause on the tool bar between entries (150 ms unless set);
+// TESSARIN_BENCH_HOLD_MS: how long capture mode stays after the first paint (none unless set),
+// long enough for the window manager to show the picture.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -13,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "main_window/main_window.h"
@@ -40,6 +46,12 @@ class TickWatch : public QObject {
     }
 };
 
+long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -52,7 +64,8 @@ int main(int argc, char* argv[]) {
     using namespace tessarin;
     MainWindow form;
     theMainWindow = &form;
-    form.keyPollTimer->stop();  // no shortcuts while measuring
+    form.keyPollTimer->stop();        // no shortcuts while measuring
+    form.setFrameColour(0xFFFF00FF);  // magenta: nowhere else on the benchmark's desktop
     form.show();
     if (std::getenv("TESSARIN_BENCH_NO_WARMUP")) form.warmUpTimer->stop();
     QElapsedTimer settle;
@@ -67,11 +80,16 @@ int main(int argc, char* argv[]) {
     int failed = 0;
     bool firstFailed = false;
     const int runs = std::max(2, argc > 1 ? std::atoi(argv[1]) : 20);
+    const char* pauseText = std::getenv("TESSARIN_BENCH_PAUSE_MS");
+    const int pauseMs = pauseText ? std::atoi(pauseText) : 150;
+    const char* holdText = std::getenv("TESSARIN_BENCH_HOLD_MS");
+    const int holdMs = holdText ? std::atoi(holdText) : 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
         tickWatch.clock = &t;
         tickWatch.at = 0;
+        const long long pressedNs = monotonicNs();
         form.enterCaptureMode();
         const qint64 entered = t.nsecsElapsed();
         // Armed before the tick: the picture may be painted in the same pass as the tick.
@@ -98,16 +116,21 @@ int main(int argc, char* argv[]) {
             form.returnToToolBar();
             continue;
         }
+        std::fprintf(stderr, "run %d: G at %lld ns, first paint %.1f ms\n", i + 1, pressedNs,
+                     shown / 1e6);
         total.push_back(shown / 1e6);
         // Our own work: the entry itself, the tick handler and the show-and-paint after it.
         own.push_back(entered / 1e6 + (shown - tickWatch.at) / 1e6);
         if (std::getenv("TESSARIN_BENCH_DETAIL"))
             std::printf("entry %.1f  tick handler %.1f  show+paint %.1f ms\n", entered / 1e6,
                         (tickDone - tickWatch.at) / 1e6, (shown - tickDone) / 1e6);
+        QElapsedTimer hold;
+        hold.start();
+        while (hold.elapsed() < holdMs) app.processEvents(QEventLoop::WaitForMoreEvents, 10);
         form.returnToToolBar();
         QElapsedTimer pause;
         pause.start();
-        while (pause.elapsed() < 150) app.processEvents();
+        while (pause.elapsed() < pauseMs) app.processEvents();
     }
     if (total.size() < 2) {
         std::fprintf(stderr, "fewer than two pictures were captured\n");

@@ -6,6 +6,9 @@
 # writes its PNG file within the call; KWin's ScreenShot2, raw pixels). The program's main window
 # enters capture mode ten times (bench/capture_mode); the 200 ms capture timer is included.
 # GNOME's permission for screenshots is given beforehand (its question comes once per user).
+# On GNOME, where screen_watch is built, each entry is also timed to the picture on screen, as
+# GNOME's own screen cast of the monitor shows it (DESKTOP_SESSION_OUT=DIR keeps the frames
+# around each appearance and the per-entry times).
 # Beside them, where screencast_probe is built (libpipewire), the ScreenCast portal with a
 # restore token: CreateSession to the first PipeWire frame, its dialog answered once.
 #   bench/desktop/run.sh [BUILD_DIR [DESKTOP...]]   (sway gnome kde by default; the build needs
@@ -45,9 +48,53 @@ if [ "${1:-}" = --inside ]; then
         echo "$desktop: $1$(./capture_mode_bench 11 2>bench.err | tail -n1)"
         grep -E '^run [0-9]+: no picture' bench.err | sed "s/^/$desktop: $1/" || true
     }
-    if [ "$desktop" = gnome ]; then
+    if [ "$desktop" = gnome ] && command -v screen_watch >/dev/null; then
         # Both ways the program can run on GNOME: X11 through XWayland (its default where
-        # GNOME does not scale whole monitors) and Qt's Wayland platform.
+        # GNOME does not scale whole monitors) and Qt's Wayland platform, each timed twice:
+        # to the first paint of the frozen picture, and to the first frame GNOME's screen cast
+        # shows with the (magenta) selection frame in it, what a person sees after the window
+        # manager has mapped, sized and animated the window. Capture mode stays two seconds
+        # after the first paint (so that the picture reaches the screen), and the tool bar
+        # rests a second and a half between entries (so that it has left before the next "G").
+        mkdir -p out
+        screen_watch out/frames >watch.txt 2>watch.err &
+        watcher=$!
+        proc_track "$watcher"
+        for _ in $(seq 1 50); do grep -q '^watching' watch.txt && break; sleep 0.1; done
+        onscreen() {
+            QT_QPA_PLATFORM=$2 TESSARIN_BENCH_PAUSE_MS=1500 TESSARIN_BENCH_HOLD_MS=2000 ./capture_mode_bench 11 \
+                >"bench-$2.out" 2>"bench-$2.err" || true
+            # Each run: G, its first paint, and the first frame on screen with the selection
+            # frame after G (when the last frame before G was without it).
+            awk -v shown=150 '
+                FNR == NR { if ($1 == "frame") { n++; t[n] = $2; c[n] = $3; box[n] = $4 "," $5 "-" $6 "," $7 } next }
+                $1 == "run" && $3 == "G" {
+                    g = $5; i = 1
+                    while (i <= n && t[i] <= g) i++
+                    if (i > 1 && c[i - 1] >= shown) { printf "%s picture still on screen at G\n", $2; next }
+                    k = i
+                    while (k <= n && c[k] < shown) k++
+                    if (k > n) { printf "%s %s none\n", $2, $9; next }
+                    printf "%s %s %.1f %s %d\n", $2, $9, (t[k] - g) / 1e6, box[k], k - i
+                }' watch.txt "bench-$2.err" >"onscreen-$2.txt"
+            # The runs after the first: medians of the first paint and of the picture on screen.
+            later() {
+                awk -v f="$1" 'NR > 1 && $3 ~ /^[0-9.]+$/ { print $f }' "onscreen-$2.txt" |
+                    sort -n | awk '{ v[NR] = $1 } END { print NR ? v[int(NR / 2) + 1] " " NR : "- 0" }'
+            }
+            read -r paint _ < <(later 2 "$2")
+            read -r screen count < <(later 3 "$2")
+            read -r _ firstPaint firstScreen _ < <(head -n1 "onscreen-$2.txt") || true
+            echo "$desktop: $1: G to first paint: later $paint ms, G to picture on screen: later $screen ms (medians of $count; the first: $firstPaint ms, on screen $firstScreen ms)"
+            grep -E '^run [0-9]+: no picture' "bench-$2.err" | sed "s/^/$desktop: $1: /" || true
+            cp "onscreen-$2.txt" "bench-$2.err" out/
+        }
+        onscreen "XWayland (the default)" xcb
+        onscreen "Wayland" wayland
+        kill -TERM "$watcher"
+        wait "$watcher" || true
+        cp watch.txt out/
+    elif [ "$desktop" = gnome ]; then
         QT_QPA_PLATFORM=xcb bench "XWayland (the default): "
         QT_QPA_PLATFORM=wayland bench "Wayland: "
     elif [ "$desktop" = kde ]; then
@@ -97,6 +144,8 @@ fi
     { echo "no $build/bench/capture_mode/capture_mode_bench (-DTESSARIN_BUILD_BENCH=ON)" >&2; exit 1; }
 probe=
 [ ! -x "$build/bench/desktop/screencast_probe" ] || probe=$build/bench/desktop/screencast_probe
+watch=
+[ ! -x "$build/bench/desktop/screen_watch" ] || watch=$build/bench/desktop/screen_watch
 picture=$(mktemp --suffix=.png)
 trap 'rm -f "$picture"' EXIT
 QT_QPA_PLATFORM=offscreen "$build/tests/e2e/make_desktop_picture" "$picture" 1920 1080
@@ -108,6 +157,6 @@ for desktop in "${desktops[@]}"; do
     "$root/tests/e2e/desktop_session.sh" "$desktop" "${x11[@]}" \
         --driver "$build/tests/e2e/session_driver/session_driver" --wallpaper "$picture" \
         --copy "$build/bench/capture_mode/capture_mode_bench" --copy "$here/run.sh" \
-        ${probe:+--copy "$probe"} \
+        ${probe:+--copy "$probe"} ${watch:+--copy "$watch"} \
         -- run.sh --inside 2>/dev/null | grep -E "^$desktop:" || echo "$desktop: did not run"
 done
