@@ -22,12 +22,9 @@ namespace tessarin {
 
 void MainWindow::setUpLook() {
     look_ = toolBarLook(QGuiApplication::platformName().toStdString(),
-                        currentDesktopSession().currentDesktop,
-                        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+                        currentDesktopSession().currentDesktop);
     // Nothing drawn must mean see-through: the window gets an alpha channel.
-    if (look_.hiding == ToolBarHiding::ClearInPlace ||
-        look_.hiding == ToolBarHiding::ClearFullScreen)
-        setAttribute(Qt::WA_TranslucentBackground);
+    if (look_.hiding != ToolBarHiding::Unmap) setAttribute(Qt::WA_TranslucentBackground);
     if (look_.ownTitleStrip) {
         // Qt drops the frameless hint while title-bar hints are set.
         setWindowFlags((windowFlags() & ~(Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -71,26 +68,14 @@ void MainWindow::takeOutOfPicture(QScreen* screen) {
     } else {
         setSeeThrough(true);
     }
-    if (look_.hiding == ToolBarHiding::ClearInPlace || look_.hiding == ToolBarHiding::FadeInPlace)
-        return;  // full screen with the picture
+    if (look_.hiding == ToolBarHiding::ClearInPlace) return;  // full screen with the picture
     prepareFullScreen(screen);
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
 }
 
 void MainWindow::setSeeThrough(bool seeThrough) {
     seeThrough_ = seeThrough;
-    bodyPanel->setVisible(!seeThrough);  // nothing to click meanwhile
-    if (look_.hiding == ToolBarHiding::FadeInPlace) {
-        if (seeThrough) {
-            markerPanel->hide();
-            setWindowOpacity(0.0);
-        } else {
-            // The picture is drawn and handed over before the window manager shows it again.
-            repaint();
-            setWindowOpacity(1.0);
-        }
-        return;
-    }
+    bodyPanel->setVisible(!seeThrough);
     if (!seeThrough) return;
     markerPanel->hide();
     // Drawn and handed to the compositor now, before the picture is asked for.
@@ -108,7 +93,7 @@ void MainWindow::showPictureFullScreen(QScreen* screen) {
         coverMonitorExactly(winId());
         return;
     }
-    if (look_.hiding == ToolBarHiding::ClearInPlace || look_.hiding == ToolBarHiding::FadeInPlace) {
+    if (look_.hiding == ToolBarHiding::ClearInPlace) {
         prepareFullScreen(screen);
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
     }

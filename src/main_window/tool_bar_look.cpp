@@ -4,10 +4,7 @@
 
 namespace tessarin {
 
-ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop,
-                        bool waylandSession) {
-    if (platform == "xcb" && waylandSession && desktopListed(currentDesktop, "GNOME"))
-        return {false, ToolBarHiding::FadeInPlace};
+ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop) {
     if (platform.substr(0, 7) != "wayland") return {};
     if (desktopListed(currentDesktop, "KDE")) return {false, ToolBarHiding::ClearFullScreen, true};
     return {true, ToolBarHiding::ClearInPlace};

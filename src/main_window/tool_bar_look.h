@@ -15,10 +15,6 @@ enum class ToolBarHiding {
     // Wayland, where a full-screen window with nothing drawn shows what is below it (KWin): it
     // turns full screen at once, which also takes away the desktop's title bar around it.
     ClearFullScreen,
-    // X11 under GNOME (XWayland): the window stays mapped where it is, made invisible with its
-    // title bar by the window manager's opacity, and turns full screen once the picture is in.
-    // Mapping a hidden X11 window again costs GNOME about half a second before it shows.
-    FadeInPlace,
 };
 
 struct ToolBarLook {
@@ -35,11 +31,7 @@ struct ToolBarLook {
 // a window, and sway's would stay in the picture around a window with nothing drawn (sway and
 // GNOME show nothing below a full-screen window): there the program draws its own strip and
 // stays in place. KDE draws its title bar, without telling its height, and shows what is
-// below a full-screen window. GNOME's window manager draws an X11 window's title bar and
-// honours its opacity. waylandSession: WAYLAND_DISPLAY is set (on X11, XWayland): a GNOME
-// Wayland session always has its compositing window manager, which makes the opacity work; an
-// X11 session named GNOME may run another window manager, or one without compositing.
-ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop,
-                        bool waylandSession);
+// below a full-screen window.
+ToolBarLook toolBarLook(std::string_view platform, std::string_view currentDesktop);
 
 }  // namespace tessarin

@@ -11,35 +11,29 @@ TEST(ToolBarLookTest, ByPlatformAndDesktop) {
     struct Case {
         const char* platform;
         const char* desktop;
-        bool waylandSession;
         bool ownTitleStrip;
         ToolBarHiding hiding;
         bool frameUnreported;
     };
     const Case cases[] = {
-        // X11 and XWayland: placed by the program; under GNOME it stays and fades.
-        {"xcb", "GNOME", true, false, ToolBarHiding::FadeInPlace, false},
-        {"xcb", "ubuntu:GNOME", true, false, ToolBarHiding::FadeInPlace, false},
-        {"xcb", "XFCE", false, false, ToolBarHiding::Unmap, false},
-        // An X11 session named GNOME may run another window manager: it hides as on X11.
-        {"xcb", "GNOME", false, false, ToolBarHiding::Unmap, false},
-        {"windows", "", false, false, ToolBarHiding::Unmap, false},
-        {"offscreen", "KDE", false, false, ToolBarHiding::Unmap, false},
-        {"wayland", "GNOME", true, true, ToolBarHiding::ClearInPlace, false},
-        {"wayland-egl", "ubuntu:GNOME", true, true, ToolBarHiding::ClearInPlace, false},
-        {"wayland", "sway", true, true, ToolBarHiding::ClearInPlace, false},
+        // X11 and XWayland: placed by the program.
+        {"xcb", "GNOME", false, ToolBarHiding::Unmap, false},
+        {"windows", "", false, ToolBarHiding::Unmap, false},
+        {"offscreen", "KDE", false, ToolBarHiding::Unmap, false},
+        {"wayland", "GNOME", true, ToolBarHiding::ClearInPlace, false},
+        {"wayland-egl", "ubuntu:GNOME", true, ToolBarHiding::ClearInPlace, false},
+        {"wayland", "sway", true, ToolBarHiding::ClearInPlace, false},
         // An unknown compositor: the safe way.
-        {"wayland", "", true, true, ToolBarHiding::ClearInPlace, false},
+        {"wayland", "", true, ToolBarHiding::ClearInPlace, false},
         // KWin's title bar around the window, of a height Qt does not know.
-        {"wayland", "KDE", true, false, ToolBarHiding::ClearFullScreen, true},
-        {"wayland", "kde", true, false, ToolBarHiding::ClearFullScreen, true},
-        {"wayland", "KDEX", true, true, ToolBarHiding::ClearInPlace, false},
+        {"wayland", "KDE", false, ToolBarHiding::ClearFullScreen, true},
+        {"wayland", "kde", false, ToolBarHiding::ClearFullScreen, true},
+        {"wayland", "KDEX", true, ToolBarHiding::ClearInPlace, false},
     };
     for (const Case& c : cases) {
-        const ToolBarLook look = toolBarLook(c.platform, c.desktop, c.waylandSession);
+        const ToolBarLook look = toolBarLook(c.platform, c.desktop);
         EXPECT_EQ(look.ownTitleStrip, c.ownTitleStrip) << c.platform << " " << c.desktop;
-        EXPECT_EQ(look.hiding, c.hiding)
-            << c.platform << " " << c.desktop << " " << c.waylandSession;
+        EXPECT_EQ(look.hiding, c.hiding) << c.platform << " " << c.desktop;
         EXPECT_EQ(look.frameUnreported, c.frameUnreported) << c.platform << " " << c.desktop;
     }
 }
