@@ -1,4 +1,5 @@
-// A PipeWire video stream kept running, each frame handed to a callback (screen_watch).
+// A PipeWire video stream kept running, each frame handed to a callback (screen_watch, and the
+// screen-cast probe's first frame).
 #include "pipewire_stream.h"
 
 #include <pipewire/pipewire.h>

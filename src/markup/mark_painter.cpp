@@ -775,7 +775,8 @@ QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vec
             step.pixels = inPicture.translated(-origin).intersected(outRect);
         }
     }
-    // Coverages not prepared yet are made on two threads: each is painted on its own image.
+    // Coverages not prepared yet are made here, shared with a thread of the pool where one is
+    // free: each is painted on its own image.
     const quint64 age = CoverageCache::instance().age();
     auto makeEvery = [&](std::size_t from) {
         for (std::size_t i = from; i < missing.size(); i += 2) {

@@ -58,7 +58,7 @@ QRectF textRect(const Mark& mark);
 // itself is never changed.
 // Strokes (lines, outlines, pens, highlighters) are painted once at the picture's resolution into
 // a coverage kept for later exports, so an export after editing blends what is ready; what is not
-// is made then, on two threads.
+// is made then, with a thread of the pool where one is free.
 QImage renderMarkedCrop(const QImage& picture, const QRect& crop, const std::vector<Mark>& marks);
 
 // Makes on the calling thread (any thread) what the export of `mark` keeps. The result is the
