@@ -25,6 +25,15 @@ QApplication& app() {
     return *a;
 }
 
+// The marks' export preparations run on the global thread pool; the application above is never
+// destroyed (which would wait for them), so they are waited for before the program's statics go.
+class ThreadPoolDrained : public ::testing::Environment {
+  public:
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+};
+const ::testing::Environment* const kThreadPoolDrained =
+    ::testing::AddGlobalTestEnvironment(new ThreadPoolDrained);
+
 bool key(MarkupEditor& editor, int k, Qt::KeyboardModifiers mods = Qt::NoModifier,
          const QString& text = {}) {
     const QKeyEvent e(QEvent::KeyPress, k, mods, text);
