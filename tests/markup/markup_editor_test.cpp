@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QThread>
 #include <QThreadPool>
 #include <QTranslator>
 #include <cstring>
@@ -25,11 +26,17 @@ QApplication& app() {
     return *a;
 }
 
+// Waits until the global thread pool runs nothing and has nothing queued. Its idle threads are
+// left alone: joining and deleting them (QThreadPool::waitForDone) hangs now and then under wine.
+void waitForIdlePool() {
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0) QThread::msleep(1);
+}
+
 // The marks' export preparations run on the global thread pool; the application above is never
 // destroyed (which would wait for them), so they are waited for before the program's statics go.
 class ThreadPoolDrained : public ::testing::Environment {
   public:
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+    void TearDown() override { waitForIdlePool(); }
 };
 const ::testing::Environment* const kThreadPoolDrained =
     ::testing::AddGlobalTestEnvironment(new ThreadPoolDrained);
@@ -175,7 +182,7 @@ TEST(MarkupEditor, FinishedMarksArePreparedForTheExportInTheBackground) {
     dragged.points.translate(-3, 2);
     doc.setLive(1, dragged);
     doc.commitLive(1, arrow);
-    QThreadPool::globalInstance()->waitForDone();
+    waitForIdlePool();
     for (const Mark& m : {pen, arrow, moved, dragged})
         EXPECT_TRUE(isMarkPreparedForExport(m)) << int(m.kind);
 
@@ -192,7 +199,7 @@ TEST(MarkupEditor, FinishedMarksArePreparedForTheExportInTheBackground) {
         doc.add(m);
     }
     editor.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    waitForIdlePool();
     for (const Mark& m : many) ASSERT_FALSE(isMarkPreparedForExport(m)) << m.points[1].x();
 }
 
