@@ -4,6 +4,7 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
@@ -69,6 +70,46 @@ std::unique_ptr<tesseract::TessBaseAPI> startEngine(const QString& folder,
     return api;
 }
 
+// A line read with less confidence than this is read once more on its own, enlarged further: in
+// a block, small screen text next to other text (a button beside radio buttons, a line of
+// brackets and plus signs) was misread where the line alone at one and a half times was not.
+constexpr float kRereadBelowConfidence = 85.0f;
+// So many lines at most are read again: a picture full of doubtful lines (a photograph) takes
+// at most this many lines' time more.
+constexpr int kMostRereadLines = 8;
+
+// The line in box of a picture read again on its own, one and a half times as large; the new
+// reading, or an empty text when it is not more confident than before.
+QString rereadLine(tesseract::TessBaseAPI& api, const QImage& image, const QRect& box,
+                   float confidence, tesseract::ETEXT_DESC& monitor) {
+    constexpr int kPad = 8;
+    const QRect area = box.adjusted(-kPad, -kPad, kPad, kPad).intersected(image.rect());
+    if (area.height() < 8 || area.width() < 8) return {};
+    // With the background round it, as the block had.
+    constexpr int kMargin = 12;
+    const uchar background = image.constScanLine(0)[0];
+    QImage framed(area.width() + 2 * kMargin, area.height() + 2 * kMargin,
+                  QImage::Format_Grayscale8);
+    framed.fill(QColor(background, background, background));
+    for (int y = 0; y < area.height(); ++y) {
+        std::copy_n(image.constScanLine(area.y() + y) + area.x(), area.width(),
+                    framed.scanLine(kMargin + y) + kMargin);
+    }
+    const QImage grey = framed
+                            .scaled(framed.width() * 3 / 2, framed.height() * 3 / 2,
+                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_Grayscale8);
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    api.SetImage(grey.constBits(), grey.width(), grey.height(), 1,
+                 static_cast<int>(grey.bytesPerLine()));
+    api.SetSourceResolution(300);
+    if (api.Recognize(&monitor) != 0) return {};
+    const std::unique_ptr<char[]> utf8(api.GetUTF8Text());
+    const float again = static_cast<float>(api.MeanTextConf());
+    if (!utf8 || again <= confidence) return {};
+    return QString::fromUtf8(utf8.get()).trimmed();
+}
+
 EngineText read(tesseract::TessBaseAPI& api, const PreparedScreenText& prepared,
                 tesseract::PageSegMode mode, const std::function<bool()>& stop) {
     EngineText result;
@@ -93,6 +134,7 @@ EngineText read(tesseract::TessBaseAPI& api, const PreparedScreenText& prepared,
     // Line by line, so that the lines and the gaps between them follow the picture rather than
     // the engine's guess at paragraphs.
     std::vector<RecognizedLine> lines;
+    std::vector<std::pair<QRect, float>> places;  // each line's box and confidence
     const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (it) {
         do {
@@ -104,10 +146,28 @@ EngineText read(tesseract::TessBaseAPI& api, const PreparedScreenText& prepared,
             int right = 0;
             it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &line.top, &right, &line.bottom);
             lines.push_back(line);
+            places.emplace_back(QRect(QPoint(left, line.top), QPoint(right - 1, line.bottom - 1)),
+                                it->Confidence(tesseract::RIL_TEXTLINE));
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
-    result.text = joinRecognizedLines(lines, mode == tesseract::PSM_SINGLE_BLOCK_VERT_TEXT);
     result.confidence = std::max(api.MeanTextConf(), 0);
+    if (mode == tesseract::PSM_SINGLE_BLOCK) {
+        int reread = 0;
+        for (std::size_t i = 0; i < lines.size() && reread < kMostRereadLines && !question.stopped;
+             ++i) {
+            if (places[i].second >= kRereadBelowConfidence) continue;
+            ++reread;
+            const QString again =
+                rereadLine(api, image, places[i].first, places[i].second, monitor);
+            if (!again.isEmpty()) lines[i].text = again;
+        }
+        if (question.stopped) {
+            result.cancelled = true;
+            api.Clear();
+            return result;
+        }
+    }
+    result.text = joinRecognizedLines(lines, mode == tesseract::PSM_SINGLE_BLOCK_VERT_TEXT);
     api.Clear();
     return result;
 }

@@ -180,13 +180,12 @@ QImage screenPixelsOf(QWidget* window) {
 // read but not counted, so that every other text is still held to the rule. One that comes back
 // is reported, so that the list only shrinks.
 const QStringList kKnownMisreads = {
-    // An 11 px button read as one block with the radio buttons' line beside it.
-    QStringLiteral("ショートカットキー変更"),
-    // ボ read as ポ (the voiced mark at 14 px), S as $S.
+    // ボ read as ポ (the voiced mark at 14 px), S as $S; the line is read with confidence enough
+    // not to be read again on its own (which reads it right).
     QStringLiteral("[S]ボタンでメインフォームを最小化します。"),
-    // IPA Gothic's l has a foot at 14 px (read as L), and "]+[" runs together.
+    // IPA Gothic's l has a foot at 14 px (read as L), and "]+[" runs together; read again on its
+    // own, the line comes out nearly right but with less confidence, and is not taken.
     QStringLiteral("[Ctrl]+[Alt]+[S]キー : Tessarinを最小化"),
-    QStringLiteral("[Ctrl]+[Alt]+[X]キー : Tessarinを閉じる"),
 };
 
 class OwnWindowsTextTest : public test::MainWindowFixture {
