@@ -19,7 +19,7 @@ constexpr int kMostEnlargement = 4;
 // Enlarging stops here (pixels of the engine's input): a large region has large enough text or
 // too much of it to read in reasonable time anyway.
 constexpr qint64 kMostEnlargedPixels = 24'000'000;
-// The engine finds lines more reliably with some background round the text.
+// The background added round the region.
 constexpr int kMargin = 12;
 
 std::array<qint64, 256> histogram(const QImage& grey) {
@@ -100,6 +100,16 @@ int textScaleFactor(int lineHeight, QSize regionSize) {
     return factor;
 }
 
+QImage withBackgroundMargin(const QImage& grey, const QRect& area, int margin, int background) {
+    QImage framed(area.width() + 2 * margin, area.height() + 2 * margin, QImage::Format_Grayscale8);
+    framed.fill(QColor(background, background, background));
+    for (int y = 0; y < area.height(); ++y) {
+        std::copy_n(grey.constScanLine(area.y() + y) + area.x(), area.width(),
+                    framed.scanLine(margin + y) + margin);
+    }
+    return framed;
+}
+
 PreparedScreenText prepareScreenText(const QImage& screenPixels) {
     PreparedScreenText prepared;
     if (screenPixels.isNull()) return prepared;
@@ -128,14 +138,8 @@ PreparedScreenText prepareScreenText(const QImage& screenPixels) {
                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .convertToFormat(QImage::Format_Grayscale8);
     }
-    const int background = mostCommonLevel(histogram(grey));
-    QImage framed(grey.width() + 2 * kMargin, grey.height() + 2 * kMargin,
-                  QImage::Format_Grayscale8);
-    framed.fill(QColor(background, background, background));
-    for (int y = 0; y < grey.height(); ++y) {
-        std::copy_n(grey.constScanLine(y), grey.width(), framed.scanLine(y + kMargin) + kMargin);
-    }
-    prepared.image = framed;
+    prepared.image =
+        withBackgroundMargin(grey, grey.rect(), kMargin, mostCommonLevel(histogram(grey)));
     return prepared;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 namespace tessarin {
@@ -25,6 +26,11 @@ int typicalLineHeight(const QImage& greyDarkOnLight);
 // screen text of 12 to 16 pixels three or two times, text of 25 pixels and more not at all, and
 // never beyond a size the engine reads in reasonable time.
 int textScaleFactor(int lineHeight, QSize regionSize);
+
+// The pixels of area in a Format_Grayscale8 picture with margin rows and columns of the grey
+// level background round them: the engine finds lines more reliably with some background round
+// the text.
+QImage withBackgroundMargin(const QImage& grey, const QRect& area, int margin, int background);
 
 // The engine's input for a region of screen pixels (device pixels, whatever the display scale).
 PreparedScreenText prepareScreenText(const QImage& screenPixels);

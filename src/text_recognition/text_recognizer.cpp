@@ -4,7 +4,6 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
@@ -85,16 +84,9 @@ QString rereadLine(tesseract::TessBaseAPI& api, const QImage& image, const QRect
     constexpr int kPad = 8;
     const QRect area = box.adjusted(-kPad, -kPad, kPad, kPad).intersected(image.rect());
     if (area.height() < 8 || area.width() < 8) return {};
-    // With the background round it, as the block had.
+    // With background round it as the block had (the block's margin is its background level).
     constexpr int kMargin = 12;
-    const uchar background = image.constScanLine(0)[0];
-    QImage framed(area.width() + 2 * kMargin, area.height() + 2 * kMargin,
-                  QImage::Format_Grayscale8);
-    framed.fill(QColor(background, background, background));
-    for (int y = 0; y < area.height(); ++y) {
-        std::copy_n(image.constScanLine(area.y() + y) + area.x(), area.width(),
-                    framed.scanLine(kMargin + y) + kMargin);
-    }
+    const QImage framed = withBackgroundMargin(image, area, kMargin, image.constScanLine(0)[0]);
     const QImage grey = framed
                             .scaled(framed.width() * 3 / 2, framed.height() * 3 / 2,
                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
